@@ -1,0 +1,19 @@
+#pragma once
+// ============================================================================
+// Whole writes and plain reads on a file descriptor
+// ============================================================================
+// Signals interrupt system calls and pipes take partial writes; a descriptor
+// that a parent left non-blocking says "try again".  These loops finish the
+// job or report that it cannot be done.
+
+#include <cstddef>
+#include <string_view>
+#include <sys/types.h>
+
+// Writes all of bytes and returns how many went out: fewer only when the
+// descriptor refused the rest.
+std::size_t write_all(int fd, std::string_view bytes);
+
+// Reads what is there, waiting for at least one byte: the count, 0 at the
+// end of the input, -1 when the read failed.
+ssize_t read_some(int fd, void* buffer, std::size_t size);

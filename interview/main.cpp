@@ -1,0 +1,3 @@
+#include "interview/run_interview.h"
+
+int main() { return run_interview(); }

@@ -1,0 +1,28 @@
+#pragma once
+// ============================================================================
+// Question table: what the interview asks, and where the answer is typed
+// ============================================================================
+// Rows 1 to 20 are written as prompts, each followed by a cursor move to the
+// cell where its word is typed; rows 21 to 23 are the free-text lines, typed
+// into the boxes of the free-text screen.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "interview/question_key.h"
+
+struct Question {
+    int number;
+    QuestionKey key;
+    std::array<std::string_view, 2> prompt;  // written one after the other; the second mostly empty
+    std::int16_t column;
+    std::int16_t row;
+};
+
+inline constexpr std::size_t answer_capacity = 20;  // 19 characters and the terminator
+
+extern const std::array<Question, question_count> question_table;
+
+// The free-text screen, written once before row 21 is read.
+extern const std::array<std::string_view, 9> free_text_screen;

@@ -1,0 +1,47 @@
+// ============================================================================
+// Submission notice
+// ============================================================================
+// Two lines in bright blue asking for the application, zipped, at a support
+// board, then a row per board: name in bright blue, number and operator in
+// bright white.  The headquarters row carries its mark after the name and
+// puts its operator's label after five blanks instead of a tab.
+
+#include "screens/submission_notice.h"
+
+#include "console/console.h"
+
+namespace {
+
+constexpr std::string_view request = "\033[1;34m\tNow, Please ZIP your application and send it to ANY VoRN\n";
+constexpr std::string_view heading = "\033[1;34m\tsupport Board:";
+
+constexpr std::string_view row_start = "\033[1;34m\n\t";
+constexpr std::string_view before_number = "\t\033[1;37m";
+constexpr std::string_view before_operator = "\t\033[1;34m[S]: \033[1;37m";
+
+constexpr std::string_view headquarters_mark = "\033[1;37m (VoRN WHQ)  ";
+constexpr std::string_view headquarters_before_number = "\033[1;37m";
+constexpr std::string_view headquarters_before_operator = "     \033[1;34m[S]: \033[1;37m";
+
+}  // namespace
+
+// Invented boards; 555-0100 to 555-0199 are numbers no one answers.
+constexpr std::array<SupportBoard, 3> support_boards = {{
+    {"Cold Circuit", "(416) 555-0117", "Marrow", false},
+    {"Dead Air BBS", "(905) 555-0162", "Kestrel", false},
+    {"Static Pulse", "(613) 555-0190", "Vexil", true},
+}};
+
+void show_submission_notice(Console& console) {
+    console.write_text(request);
+    console.write_text(heading);
+    for (const SupportBoard& board : support_boards) {
+        console.write_text(row_start);
+        console.write_text(board.board_name);
+        console.write_text(board.is_headquarters ? headquarters_mark : before_number);
+        if (board.is_headquarters) console.write_text(headquarters_before_number);
+        console.write_text(board.phone_number);
+        console.write_text(board.is_headquarters ? headquarters_before_operator : before_operator);
+        console.write_text(board.sysop_handle);
+    }
+}
