@@ -242,6 +242,9 @@ void Console::read_word(std::span<char> destination) {
         return;
     }
     send_buffered();
+    // The second code of an extended key pressed for an earlier key is no
+    // key of a later screen.
+    held_key_code_.reset();
 
     auto next = [this] { return static_cast<unsigned char>(pending_input_[pending_position_]); };
     while (has_pending_input() && is_white_space(next())) ++pending_position_;

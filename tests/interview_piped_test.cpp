@@ -1,0 +1,204 @@
+// The interview with its input from a pipe or file and its output redirected:
+// the application file byte for byte, and the output as an ANSI recording.
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "support/example_application.h"
+#include "support/piped_process.h"
+#include "support/scratch_directory.h"
+
+namespace {
+
+bool exited_with_zero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+std::array<std::string, 23> example_with(std::initializer_list<std::pair<std::size_t, std::string>> changes) {
+    std::array<std::string, 23> answers;
+    for (std::size_t i = 0; i < answers.size(); ++i) answers[i] = example_answers[i];
+    for (const auto& [index, answer] : changes) answers[index] = answer;
+    return answers;
+}
+
+std::array<std::string, 23> example_up_to(std::size_t count) {
+    std::array<std::string, 23> answers;
+    for (std::size_t i = 0; i < count; ++i) answers[i] = example_answers[i];
+    return answers;
+}
+
+std::string words(std::size_t first, std::size_t last, std::string_view separator = " ") {
+    std::string text;
+    for (std::size_t i = first; i < last; ++i) {
+        if (i > first) text += separator;
+        text += example_answers[i];
+    }
+    return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The record file
+// ---------------------------------------------------------------------------
+
+TEST(PipedInterview, BothProgramsWriteTheExampleRecordByteForByte) {
+    for (const auto& program : {appgen_program, appgen_plain_program}) {
+        ScratchDirectory directory;
+        const PipedRun run = run_piped(program, directory.path(), example_input_lines("APP.TXT"));
+        EXPECT_TRUE(exited_with_zero(run.status)) << program;
+        EXPECT_EQ(directory.read("APP.TXT"), example_record) << program;
+        EXPECT_EQ(directory.read("APP.TXT").size(), 328u);
+        EXPECT_EQ(directory.entry_count(), 1u) << "no extension added, no other file";
+    }
+}
+
+struct RecordCase {
+    const char* name;
+    std::string input;  // everything after the title key
+    std::string file_name;
+    std::string expected;
+};
+
+class RecordFromInput : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(RecordFromInput, HoldsWhatEachReadReturned) {
+    ScratchDirectory directory;
+    const PipedRun run = run_piped(appgen_program, directory.path(), "k" + GetParam().input);
+    EXPECT_TRUE(exited_with_zero(run.status));
+    ASSERT_TRUE(directory.exists(GetParam().file_name));
+    EXPECT_EQ(directory.read(GetParam().file_name), GetParam().expected);
+}
+
+const std::string nineteen = "ABCDEFGHIJKLMNOPQRS";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordFromInput,
+    ::testing::Values(
+        RecordCase{"WordsSpreadOverLinesAndBlankLines",
+                   "  app\n\n" + words(0, 3) + "\n\n\n\t" + words(3, 10, "\t") + "   \n" + words(10, 20, "\n\n") +
+                       " " + words(20, 23) + "\n",
+                   "app", example_record},
+        RecordCase{"DosLineEnds", "app\r\n" + words(0, 23, "\r\n") + "\r\n", "app", example_record},
+        RecordCase{"InputEndsEarly", "app\n" + words(0, 5) + "\n", "app", record_of(example_up_to(5))},
+        RecordCase{"Byte26EndsTheInput", "app\n" + words(0, 3) + "\x1a" + words(3, 23) + "\n", "app",
+                   record_of(example_up_to(3))},
+        RecordCase{"LastWordWithoutLineEnd", "app\n" + words(0, 23), "app", example_record},
+        RecordCase{"AnswerCutAt19AndTheRestDropped",
+                   "app\n" + nineteen + "TUVWXYZ " + words(1, 23) + "\n", "app", record_of(example_with({{0, nineteen}}))},
+        RecordCase{"FileNameCutAt13", "abcdefghijklmnopq " + words(0, 23) + "\n", "abcdefghijklm", example_record},
+        RecordCase{"BytesAbove127Unchanged", "app\n\x82t\xe9 " + words(1, 23) + "\n", "app",
+                   record_of(example_with({{0, "\x82t\xe9"}}))}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PipedInterview, AnExistingLongerFileHoldsOnlyTheNewRecord) {
+    ScratchDirectory directory;
+    directory.write("app", std::string(5000, 'x'));
+    const PipedRun run = run_piped(appgen_program, directory.path(), example_input_lines("app"));
+    EXPECT_TRUE(exited_with_zero(run.status));
+    EXPECT_EQ(directory.read("app"), example_record);
+}
+
+TEST(PipedInterview, ARecordThatCannotBeWrittenLeavesTheRunUnchanged) {
+    for (const std::string name : {"missing/app", "/dev/full", "."}) {
+        ScratchDirectory directory;
+        const PipedRun run = run_piped(appgen_program, directory.path(), example_input_lines(name) + "ab");
+        EXPECT_TRUE(exited_with_zero(run.status)) << name;
+        EXPECT_EQ(directory.entry_count(), 0u) << name;
+        EXPECT_NE(run.output.find("\033[11;24H"), std::string::npos) << name << ": the credits were shown";
+    }
+}
+
+TEST(PipedInterview, TheFirst512BytesOfTextReachTheFileWhileTheInterviewRuns) {
+    ScratchDirectory directory;
+    PipedProcess process({appgen_program, directory.path(), std::nullopt, false});
+    process.send("\rbig\n");
+    // 19-byte answers: labels and answers pass 512 bytes of text at the
+    // eighteenth answer, and a record of 653 bytes of text results.
+    std::array<std::string, 23> answers;
+    for (std::size_t i = 0; i < answers.size(); ++i) answers[i] = std::string(19, static_cast<char>('a' + i));
+    for (std::size_t i = 0; i < 17; ++i) process.send(answers[i] + "\n");
+    ASSERT_TRUE(process.read_until("\033[1;31mV\033[0;31mM\033[1;30mB"));  // waits for the 18th
+    EXPECT_EQ(directory.read("big").size(), 0u) << "nothing before the buffer is full";
+
+    process.send(answers[17] + "\n");
+    ASSERT_TRUE(process.read_until("\033[1;31mC\033[0;31mO\033[1;30mDING"));  // waits for the 19th
+    const std::string whole = record_of(answers);
+    const std::string first_block = directory.read("big");
+    std::size_t text_bytes = 0;
+    for (char c : first_block) text_bytes += c != '\r';
+    EXPECT_EQ(text_bytes, 512u);
+    EXPECT_EQ(first_block, whole.substr(0, first_block.size()));
+
+    for (std::size_t i = 18; i < 23; ++i) process.send(answers[i] + "\n");
+    EXPECT_TRUE(exited_with_zero(process.finish()));
+    EXPECT_EQ(directory.read("big"), whole);
+    EXPECT_EQ(whole.size(), 653u + 22u);
+}
+
+TEST(PipedInterview, AnInputFileWorksLikeAPipe) {
+    ScratchDirectory directory;
+    directory.write("answers", example_input_lines("app") + "xy");
+    PipedProcess process({appgen_program, directory.path(), directory / "answers", false});
+    EXPECT_TRUE(exited_with_zero(process.finish()));
+    EXPECT_EQ(directory.read("app"), example_record);
+}
+
+TEST(PipedInterview, EscapeOrNoInputAtTheTitleEndsTheRunWithoutAFile) {
+    for (const std::string& input : {"\033app\n" + words(0, 23) + "\n", std::string()}) {
+        ScratchDirectory directory;
+        directory.write("app", "kept");
+        const PipedRun run = run_piped(appgen_program, directory.path(), input);
+        EXPECT_TRUE(exited_with_zero(run.status));
+        EXPECT_EQ(directory.read("app"), "kept");
+        EXPECT_EQ(directory.entry_count(), 1u);
+        EXPECT_EQ(run.output.find("Enter"), std::string::npos) << "nothing after the title screen";
+        EXPECT_NE(run.output.find("\033[0;1;30m01\341\r\n"), std::string::npos);
+    }
+}
+
+TEST(PipedInterview, AReaderThatWentAwayDoesNotEndTheRun) {
+    ScratchDirectory directory;
+    directory.write("answers", example_input_lines("app"));
+    PipedProcess process({appgen_program, directory.path(), directory / "answers", true});
+    const int status = process.finish();
+    EXPECT_TRUE(exited_with_zero(status)) << "status " << status;
+    EXPECT_EQ(directory.read("app"), example_record);
+}
+
+// ---------------------------------------------------------------------------
+// The output as a recording
+// ---------------------------------------------------------------------------
+
+TEST(PipedInterview, ThePromptIsSentBeforeTheNameIsRead) {
+    ScratchDirectory directory;
+    PipedProcess process({appgen_program, directory.path(), std::nullopt, false});
+    process.send("\r");
+    EXPECT_TRUE(process.read_until("\033[1;30mplication : "));
+    const std::string& output = process.output();
+    EXPECT_EQ(output.find('\n'), output.find("\r\n") + 1) << "line feeds go out as CR LF";
+    for (std::size_t at = output.find('\n'); at != std::string::npos; at = output.find('\n', at + 1))
+        EXPECT_EQ(output[at - 1], '\r');
+}
+
+TEST(PipedInterview, TheRecordingHoldsEveryTextAndTheConsoleSequences) {
+    ScratchDirectory directory;
+    const PipedRun run = run_piped(appgen_plain_program, directory.path(), example_input_lines("app"));
+    const std::string& output = run.output;
+    // The title line with its ß as the CP437 byte, the free-text screen's
+    // last text, and the cursor moves of the answers, in order.
+    const auto title = output.find("\033[0;1;30m01\341\r\n");
+    const auto name_prompt = output.find("\033[1;30mplication : ");
+    const auto cleared = output.find("\033[0m\033[2J\033[H", name_prompt);
+    const auto handle = output.find("\033[1;31mH\033[0;31ma\033[1;30mndle : \033[1;9H", cleared);
+    const auto box_14 = output.find("\033[1;30miting)\033[14;44H", handle);
+    const auto free_text = output.find("wAreZ?'\r\n\033[0;0m\033[2;2H", box_14);
+    const auto credits = output.find("\033[40m\033[2J\033[11;24H\033[0;1;30mProgrammed", free_text);
+    EXPECT_NE(title, std::string::npos);
+    EXPECT_LT(title, name_prompt);
+    EXPECT_NE(cleared, std::string::npos);
+    EXPECT_NE(handle, std::string::npos);
+    EXPECT_NE(box_14, std::string::npos);
+    EXPECT_NE(free_text, std::string::npos);
+    EXPECT_NE(credits, std::string::npos);
+    EXPECT_EQ(output.find("\xe2\x96"), std::string::npos) << "no UTF-8 in a recording";
+}

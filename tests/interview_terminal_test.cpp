@@ -1,0 +1,236 @@
+// The interview in a pseudo-terminal: prompts at their cells, echo and its
+// colours, keys at the title, words spread over lines, the end of input, and
+// the terminal's modes after every way out.
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "support/example_application.h"
+#include "support/scratch_directory.h"
+#include "support/terminal_session.h"
+
+namespace {
+
+constexpr int dark_grey = 8, bright_red = 9, light_grey = 7;
+
+struct AnswerCell {
+    int column, row;
+};
+
+// Where each of the 23 answers is typed.
+constexpr std::array<AnswerCell, 23> answer_cells = {{
+    {9, 1}, {12, 2}, {17, 3}, {10, 4}, {15, 5}, {16, 6}, {27, 7}, {22, 8}, {22, 9}, {63, 10},
+    {44, 11}, {44, 12}, {44, 13}, {44, 14}, {44, 15}, {44, 16}, {44, 17}, {44, 18}, {44, 19}, {44, 20},
+    {2, 2}, {2, 3}, {2, 4},
+}};
+
+bool exited_with_zero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+class TerminalInterview : public ::testing::Test {
+protected:
+    TerminalSession& start(const std::filesystem::path& program, bool bold_is_bright = true) {
+        session_.emplace(TerminalSession::Options{program, directory_.path(), bold_is_bright});
+        session_->wait_for_input();
+        return *session_;
+    }
+
+    // Types a line and waits until the program wants the next one.
+    void line(std::string_view text) {
+        session_->type(std::string(text) + "\r");
+        session_->wait_for_input();
+    }
+
+    void at_answer(std::size_t index) {
+        EXPECT_EQ(session_->cursor_column(), answer_cells[index].column) << "answer " << index + 1;
+        EXPECT_EQ(session_->cursor_row(), answer_cells[index].row) << "answer " << index + 1;
+    }
+
+    void expect_modes_restored() {
+        EXPECT_TRUE(same_modes(session_->modes(), session_->initial_modes())) << "terminal modes changed";
+    }
+
+    ScratchDirectory directory_;
+    std::optional<TerminalSession> session_;
+};
+
+}  // namespace
+
+TEST_F(TerminalInterview, EscapeAtTheTitleEndsTheRunWithNoFileAndTheModesAsBefore) {
+    TerminalSession& session = start(appgen_program);
+    EXPECT_EQ(session.cursor_column(), 1);
+    EXPECT_EQ(session.cursor_row(), 20);
+
+    session.type("\033");
+    EXPECT_TRUE(exited_with_zero(session.wait_for_exit()));
+    EXPECT_EQ(directory_.entry_count(), 0u);
+    expect_modes_restored();
+    EXPECT_NE(session.text(18).find("APPLiCATiON"), std::string::npos) << "the title screen stays";
+    EXPECT_EQ(session.text(20), std::string(80, ' '));
+}
+
+class TitleKey : public TerminalInterview, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TitleKey, LeadsToTheFileNamePrompt) {
+    TerminalSession& session = start(appgen_plain_program);
+    session.type(GetParam());
+    session.wait_for_input();
+    EXPECT_EQ(session.text(20, 1, 28), "Enter Name of Application : ");
+    EXPECT_EQ(session.cursor_column(), 29);
+    EXPECT_EQ(session.cursor_row(), 20);
+    EXPECT_EQ(session.cell(29, 20).character, U' ') << "nothing of the key leaked into the line";
+    EXPECT_TRUE(same_modes(session.modes(), session.initial_modes())) << "raw only while a key is read";
+}
+
+// Enter, Ctrl-C, a letter, arrows in normal and application mode, Home of
+// the Linux console, F1 of xterm and rxvt, F5, Shift F5, Ctrl Left, and an
+// unknown sequence followed by a key.
+INSTANTIATE_TEST_SUITE_P(Keys, TitleKey,
+                         ::testing::Values("\r", "\x03", "x", "\033[A", "\033OB", "\033[1~", "\033OP", "\033[11~",
+                                           "\033[15~", "\033[15;2~", "\033[1;5D", "\033[99;9z\r"));
+
+TEST_F(TerminalInterview, AnUnknownSequenceIsTakenWholeAndTheTitleWaitsOn) {
+    TerminalSession& session = start(appgen_plain_program);
+    session.type("\033[57;3~");
+    session.wait_for_input();
+    EXPECT_EQ(session.text(20), std::string(80, ' '));
+    session.type("\033[B");
+    session.wait_for_input();
+    line("app");
+    EXPECT_EQ(session.cursor_row(), 1) << "the name was read, the screen cleared";
+    EXPECT_EQ(session.text(1, 1, 9), "Handle : ");
+}
+
+TEST_F(TerminalInterview, AnApplicantTypingLineByLineGetsTheExampleRecord) {
+    TerminalSession& session = start(appgen_program);
+    session.type("\033[A");  // an extended key: its second code is not a key of the closing screens
+    session.wait_for_input();
+    line("app.txt");
+    EXPECT_EQ(session.cursor_column(), 9);
+
+    for (std::size_t i = 0; i < 23; ++i) {
+        at_answer(i);
+        const AnswerCell at = answer_cells[i];
+        session.type(std::string(example_answers[i]) + "\r");
+        session.wait_for_input();
+        if (i == 0) {
+            EXPECT_EQ(session.text(1, 1, 17), "Handle :Nightowl ") << "the word covers the blank after the colon";
+            EXPECT_EQ(session.cell(9, 1).foreground, dark_grey) << "profile answers echo dark grey";
+        }
+        if (i == 10) {
+            EXPECT_EQ(session.cell(at.column, at.row).foreground, bright_red) << "skill marks echo bright red";
+        }
+        if (i == 13) {
+            EXPECT_EQ(session.cell(at.column, at.row).foreground, dark_grey) << "box 14 echoes dark grey";
+            EXPECT_EQ(session.text(14, 33, 55), "VIRII     [-] (Writing)");
+        }
+        if (i == 19) {
+            // The free-text screen: heading, boxes, the text about the group.
+            EXPECT_EQ(session.text(1, 1, 6), "Please");
+            EXPECT_EQ(session.cell(1, 2).character, U'[');
+            EXPECT_EQ(session.cell(72, 2).character, U']');
+            EXPECT_EQ(session.cell(1, 4).foreground, bright_red);
+            EXPECT_EQ(session.text(6, 1, 8), "Now, VoR");
+            EXPECT_EQ(session.cell(1, 6).foreground, 12) << "bright blue";
+        }
+        if (i == 20) {
+            EXPECT_EQ(session.text(2, 1, 8), "[nothing");
+            EXPECT_EQ(session.cell(2, 2).foreground, light_grey) << "free text echoes light grey";
+        }
+    }
+
+    // The notice waits for a key, then the credits for one more.
+    EXPECT_NE(session.text(1).find("Please ZIP your application"), std::string::npos);
+    EXPECT_EQ(directory_.read("app.txt"), example_record) << "closed before the closing screens";
+    session.type("n");
+    session.wait_for_input();
+    EXPECT_EQ(session.text(11, 24, 53), "Programmed by Vexil -/- [VoRN]");
+    session.type("c");
+    EXPECT_TRUE(exited_with_zero(session.wait_for_exit()));
+    expect_modes_restored();
+}
+
+TEST_F(TerminalInterview, WordsSpreadOverLinesAnswerTheItemsInOrder) {
+    TerminalSession& session = start(appgen_plain_program);
+    session.type("\r");
+    session.wait_for_input();
+    line("");  // an empty line at the name prompt
+    EXPECT_EQ(session.cursor_column(), 1);
+    EXPECT_EQ(session.cursor_row(), 21) << "an empty line is skipped, the read goes on below";
+    line("  app   Nightowl ");
+    at_answer(1);
+    line("");
+    EXPECT_EQ(session.cursor_row(), 3);
+    line("Jo_Doe Ontario Canada");
+    // State and Country took their words without waiting; Country's prompt
+    // stood where State's cursor was, and Voice Number follows it there.
+    at_answer(4);
+    EXPECT_EQ(session.text(3, 1, 26), "Jo_Doe Ontario CCountry : ");
+    EXPECT_EQ(session.text(4, 1, 23), "State/ProVoice Number :");
+    line("555-0142");
+    for (std::size_t i = 5; i < 20; ++i) line(example_answers[i]);
+    at_answer(20);
+    line("nothing much lately and more words");
+    EXPECT_EQ(session.text(11, 24, 53), "Programmed by Vexil -/- [VoRN]");
+    session.type("q");
+    EXPECT_TRUE(exited_with_zero(session.wait_for_exit()));
+    EXPECT_EQ(directory_.read("app"), example_record);
+    expect_modes_restored();
+}
+
+TEST_F(TerminalInterview, EndOfInputEmptiesTheRestButTheClosingScreensWaitForKeys) {
+    TerminalSession& session = start(appgen_program);
+    session.type("x");
+    session.wait_for_input();
+    line("app");
+    for (std::size_t i = 0; i < 4; ++i) line(example_answers[i]);
+    session.type("\x04");  // Ctrl-D on an empty line
+    session.wait_for_input();
+    EXPECT_NE(session.text(1).find("Please ZIP"), std::string::npos);
+    std::array<std::string, 23> answers;
+    for (std::size_t i = 0; i < 4; ++i) answers[i] = example_answers[i];
+    EXPECT_EQ(directory_.read("app"), record_of(answers));
+    session.type("\033");  // even Escape is just a key here
+    session.wait_for_input();
+    EXPECT_EQ(session.cursor_column(), 49);
+    EXPECT_EQ(session.cursor_row(), 11);
+    session.type("\r");
+    EXPECT_TRUE(exited_with_zero(session.wait_for_exit()));
+    expect_modes_restored();
+}
+
+TEST_F(TerminalInterview, BackspaceEditsTheTypedLine) {
+    TerminalSession& session = start(appgen_plain_program);
+    session.type("x");
+    session.wait_for_input();
+    line("ap\x7fpp");
+    line("Nightowx\x7fl");
+    EXPECT_EQ(session.text(1, 1, 18), "Handle :Nightowl  ");
+    EXPECT_TRUE(directory_.exists("app"));
+}
+
+TEST_F(TerminalInterview, CtrlCWhileTypingEndsTheRunLeavingAnEmptyFileAndSaneModes) {
+    TerminalSession& session = start(appgen_program);
+    session.type("\x03");  // Ctrl-C at the title is a key
+    session.wait_for_input();
+    line("app");
+    line("Nightowl");
+    session.type("Jo_");
+    session.type("\x03");
+    const int status = session.wait_for_exit();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+    EXPECT_TRUE(directory_.exists("app"));
+    EXPECT_EQ(directory_.read("app"), "") << "a record under 512 bytes reaches the disk at the close";
+    expect_modes_restored();
+}
+
+TEST_F(TerminalInterview, ASignalWhileAKeyIsAwaitedRestoresTheModes) {
+    for (int signal_number : {SIGTERM, SIGHUP}) {
+        TerminalSession& session = start(appgen_program);
+        kill(session.pid(), signal_number);
+        const int status = session.wait_for_exit();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "status " << status;
+        expect_modes_restored();
+    }
+}

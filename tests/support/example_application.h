@@ -1,0 +1,53 @@
+#pragma once
+// The applicant of the record file's worked example, and the programs under test.
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+inline const std::filesystem::path appgen_program = APPGEN_PROGRAM;
+inline const std::filesystem::path appgen_plain_program = APPGEN_PLAIN_PROGRAM;
+
+inline constexpr std::array<std::string_view, 23> example_answers = {
+    "Nightowl", "Jo_Doe", "Ontario", "Canada", "555-0142", "01/02/75", "386DX", "386/33",
+    "14.4k", "2yrs", "X", "-", "X", "-", "X", "-", "-", "-", "X", "X", "nothing", "much", "lately",
+};
+
+// The file those answers give: 306 bytes of text and 22 carriage returns.
+inline const std::string example_record =
+    "Handle : Nightowl\r\nName : Jo_Doe\r\nState : Ontario\r\nCountry : Canada\r\n"
+    "Phone : 555-0142\r\nDOB : 01/02/75\r\nComputer : 386DX\r\nType : 386/33\r\n"
+    "Modem : 14.4k\r\nUnderground : 2yrs\r\nPhreak : X\r\nAnarchy : -\r\nHacking : X\r\n"
+    "Virrii : -\r\nCrack : X\r\nTrain : -\r\nCard : -\r\nVMB Hacking : -\r\nCoding : X\r\n"
+    "VGA Grafix : X\r\n : nothing\r\n : much\r\n : lately";
+
+// The record labels in file order, for records built in a test.
+inline constexpr std::array<std::string_view, 23> record_line_starts = {
+    "Handle : ", "Name : ", "State : ", "Country : ", "Phone : ", "DOB : ", "Computer : ", "Type : ",
+    "Modem : ", "Underground : ", "Phreak : ", "Anarchy : ", "Hacking : ", "Virrii : ", "Crack : ",
+    "Train : ", "Card : ", "VMB Hacking : ", "Coding : ", "VGA Grafix : ", " : ", " : ", " : ",
+};
+
+// The file that the given answers make, as an unbuffered writer would write it.
+inline std::string record_of(const std::array<std::string, 23>& answers) {
+    std::string record;
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        if (i > 0) record += "\r\n";
+        record += record_line_starts[i];
+        record += answers[i];
+    }
+    return record;
+}
+
+// One answer per line, as an applicant types them.
+inline std::string example_input_lines(std::string_view file_name) {
+    std::string input = "\r";
+    input += file_name;
+    input += '\n';
+    for (std::string_view answer : example_answers) {
+        input += answer;
+        input += '\n';
+    }
+    return input;
+}

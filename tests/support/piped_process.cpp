@@ -1,0 +1,112 @@
+#include "support/piped_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+}
+
+PipedProcess::PipedProcess(const Options& options) {
+    int input_pipe[2], output_pipe[2];
+    if (pipe2(input_pipe, O_CLOEXEC) != 0 || pipe2(output_pipe, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    signal(SIGPIPE, SIG_IGN);  // the test writes to programs that may have ended
+    if (options.output_reader_gone) {
+        close(output_pipe[0]);
+        output_pipe[0] = -1;
+    }
+
+    pid_ = fork();
+    if (pid_ == 0) {
+        int in = input_pipe[0];
+        if (options.input_file) in = open(options.input_file->c_str(), O_RDONLY);
+        dup2(in, 0);
+        dup2(output_pipe[1], 1);
+        if (chdir(options.directory.c_str()) != 0) _exit(126);
+        setenv("LANG", "C.UTF-8", 1);
+        signal(SIGPIPE, SIG_DFL);
+        execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input_pipe[0]);
+    close(output_pipe[1]);
+    input_ = input_pipe[1];
+    output_fd_ = output_pipe[0];
+    if (options.input_file) close_input();
+}
+
+PipedProcess::~PipedProcess() {
+    close_input();
+    if (output_fd_ >= 0) close(output_fd_);
+    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+void PipedProcess::send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(input_, bytes.data(), bytes.size());
+        if (written <= 0) return;  // the program stopped reading
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void PipedProcess::close_input() {
+    if (input_ >= 0) close(input_);
+    input_ = -1;
+}
+
+bool PipedProcess::read_some(int timeout_ms) {
+    if (output_fd_ < 0) return false;
+    pollfd descriptor{output_fd_, POLLIN, 0};
+    if (poll(&descriptor, 1, timeout_ms) <= 0) return false;
+    char buffer[4096];
+    const ssize_t count = read(output_fd_, buffer, sizeof buffer);
+    if (count <= 0) {
+        close(output_fd_);
+        output_fd_ = -1;
+        return false;
+    }
+    output_.append(buffer, static_cast<std::size_t>(count));
+    return true;
+}
+
+bool PipedProcess::read_until(std::string_view text, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (output_.find(text) == std::string::npos) {
+        if (Clock::now() >= deadline || output_fd_ < 0) return false;
+        read_some(10);
+    }
+    return true;
+}
+
+int PipedProcess::finish() {
+    close_input();
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    int status = 0;
+    while (Clock::now() < deadline) {
+        read_some(10);
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            while (read_some(10)) {
+            }
+            pid_ = -1;
+            return status;
+        }
+    }
+    return -1;
+}
+
+PipedRun run_piped(const std::filesystem::path& program, const std::filesystem::path& directory,
+                   std::string_view input) {
+    PipedProcess process({program, directory, std::nullopt, false});
+    process.send(input);
+    const int status = process.finish();
+    return {process.output(), status};
+}

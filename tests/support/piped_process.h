@@ -1,0 +1,57 @@
+#pragma once
+// ============================================================================
+// A program run with its standard input and output redirected
+// ============================================================================
+// Input comes from a pipe that the test feeds (or from a file), output goes
+// to a pipe that the test reads, as in "appgen < answers > screen.ans".
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class PipedProcess {
+public:
+    struct Options {
+        std::filesystem::path program;
+        std::filesystem::path directory;
+        std::optional<std::filesystem::path> input_file;  // instead of the input pipe
+        bool output_reader_gone = false;  // the output pipe's reader closed before the start
+    };
+
+    explicit PipedProcess(const Options& options);
+    ~PipedProcess();
+    PipedProcess(const PipedProcess&) = delete;
+    PipedProcess& operator=(const PipedProcess&) = delete;
+
+    void send(std::string_view bytes);
+    void close_input();
+
+    // Reads output until it holds text; false after the timeout.
+    bool read_until(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Closes the input, reads the rest of the output and returns the wait
+    // status; -1 if the program did not end within 10 s.
+    int finish();
+
+    const std::string& output() const { return output_; }
+    pid_t pid() const { return pid_; }
+
+private:
+    bool read_some(int timeout_ms);
+
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_fd_ = -1;
+    std::string output_;
+};
+
+// Runs the program on the whole input and returns its output and status.
+struct PipedRun {
+    std::string output;
+    int status;
+};
+PipedRun run_piped(const std::filesystem::path& program, const std::filesystem::path& directory,
+                   std::string_view input);

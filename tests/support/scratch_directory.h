@@ -1,0 +1,25 @@
+#pragma once
+// A fresh directory for one test, removed with everything in it afterwards.
+
+#include <filesystem>
+#include <string>
+
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+    // The whole content of a file in it; empty when there is none.
+    std::string read(const std::string& name) const;
+    void write(const std::string& name, const std::string& content) const;
+    bool exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+    std::size_t entry_count() const;
+
+private:
+    std::filesystem::path path_;
+};

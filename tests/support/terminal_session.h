@@ -1,0 +1,77 @@
+#pragma once
+// ============================================================================
+// A program run in a pseudo-terminal of 80 x 25, its screen kept by libvterm
+// ============================================================================
+// What a user sees: every byte the program writes goes through a real
+// terminal emulator, and the test reads back cells, colours and the cursor.
+// Typed bytes go in through the terminal's line discipline, with its echo
+// and editing, just as from a keyboard.
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+struct VTerm;
+struct VTermScreen;
+
+// Colours are palette indexes: 0-7 normal, 8-15 bright; -1 the default.
+struct ScreenCell {
+    char32_t character;
+    int foreground;
+    int background;
+    bool bold;
+};
+
+class TerminalSession {
+public:
+    struct Options {
+        std::filesystem::path program;
+        std::filesystem::path directory;
+        bool bold_is_bright = true;  // whether the emulator shows SGR 1 as a bright colour
+        std::string locale = "C.UTF-8";
+    };
+
+    explicit TerminalSession(const Options& options);
+    ~TerminalSession();
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    void type(std::string_view bytes);
+
+    // Returns once the program waits in a read of its terminal with all it
+    // wrote on the screen; fails the test if it ends instead.
+    void wait_for_input();
+    // The program's wait status once it has ended; fails the test after 10 s.
+    int wait_for_exit();
+    bool has_exited();
+
+    ScreenCell cell(int column, int row) const;       // 1-based, column first
+    std::string text(int row, int first_column = 1, int last_column = 80) const;  // UTF-8, blanks kept
+    int cursor_column() const;
+    int cursor_row() const;
+
+    termios modes() const;          // the terminal's modes now
+    const termios& initial_modes() const { return initial_modes_; }
+    const std::string& output() const { return output_; }  // every byte the program wrote
+    pid_t pid() const { return pid_; }
+
+private:
+    bool pump(int timeout_ms);
+    bool blocked_in_terminal_read() const;
+
+    int master_ = -1;
+    int slave_ = -1;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    int status_ = 0;
+    termios initial_modes_{};
+    std::string output_;
+    VTerm* vterm_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+};
+
+// The record of the modes a test compares before and after a run.
+bool same_modes(const termios& a, const termios& b);
