@@ -5,7 +5,7 @@ using enum QuestionKey;
 // The skill boxes line up under the first one's name at column 33, the blank
 // inside each "[ ]" at column 44.  The profile questions put the cursor on the
 // blank after their colon.
-constexpr std::array<Question, question_count> question_table = {{
+constexpr QuestionTable question_table = {{{
     {1, handle, {"\033[1;31mH\033[0;31ma\033[1;30mndle : "}, 9, 1},
     {2, full_name, {"\033[1;31mF\033[0;31mu\033[1;30mll \033[1;31mN\033[0;31ma\033[1;30mme : "}, 12, 2},
     {3, state, {"\033[1;31mS\033[0;31m\033[1;30mtate/\033[1;31mP\033[0;31mr\033[1;30movince : "}, 17, 3},
@@ -58,12 +58,11 @@ constexpr std::array<Question, question_count> question_table = {{
     {21, recent_1, {}, 2, 2},
     {22, recent_2, {}, 2, 3},
     {23, recent_3, {}, 2, 4},
-}};
-
+}},
 // A heading, three boxes on rows 2 to 4, an empty row, and four lines about
 // the group ending in a colour reset, so that the lines typed into the boxes
 // echo light grey.
-constexpr std::array<std::string_view, 9> free_text_screen = {
+{
     "\033[1;31mP\033[1;30mlease \033[1;31me\033[1;30mlighten \033[1;31mu\033[1;30ms \033[1;31mo\033[1;30mn "
     "\033[1;31ma\033[1;30mnything \033[1;31my\033[1;30mou \033[1;31mh\033[1;30mave \033[1;31mC\033[1;30mracked/"
     "\033[1;31mP\033[1;30mhreaked/\033[1;31mH\033[1;30macked/\033[1;31me\033[1;30mtc. \033[1;31mr\033[1;30mecently",
@@ -75,4 +74,4 @@ constexpr std::array<std::string_view, 9> free_text_screen = {
     "\nat anything, if you want to lend a hand, or learn more about CUD trades",
     "\nno problem, dont be intimidated by the large PC groups that call",
     "\neveryone LAMERS ... Although if you are a true lamer : 'hEy gOt AnY wAreZ?'\n\033[0;0m",
-};
+}};

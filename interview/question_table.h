@@ -12,17 +12,21 @@
 
 #include "interview/question_key.h"
 
+inline constexpr std::size_t answer_capacity = 20;  // 19 characters and the terminator
+
 struct Question {
     int number;
     QuestionKey key;
     std::array<std::string_view, 2> prompt;  // written one after the other; the second mostly empty
     std::int16_t column;
     std::int16_t row;
+    std::size_t capacity = answer_capacity;
 };
 
-inline constexpr std::size_t answer_capacity = 20;  // 19 characters and the terminator
+struct QuestionTable {
+    std::array<Question, question_count> questions;
+    // The free-text screen, written once before row 21 is read.
+    std::array<std::string_view, 9> free_text_screen;
+};
 
-extern const std::array<Question, question_count> question_table;
-
-// The free-text screen, written once before row 21 is read.
-extern const std::array<std::string_view, 9> free_text_screen;
+extern const QuestionTable question_table;

@@ -50,15 +50,15 @@ int run_interview() {
     auto ask = [&](const Question& question) {
         Answer& answer = answers[question.number - 1];
         console.move_cursor(question.column, question.row);
-        console.read_word(answer);
+        console.read_word(std::span(answer).first(question.capacity));
         record.append_answer(question.key, answer.data());
     };
 
-    for (const Question& question : question_table) {
+    for (const Question& question : question_table.questions) {
         if (question.key == QuestionKey::recent_1) {
             console.clear_screen();
             console.move_cursor(1, 1);
-            for (std::string_view text : free_text_screen) console.write_text(text);
+            for (std::string_view text : question_table.free_text_screen) console.write_text(text);
         }
         for (std::string_view piece : question.prompt)
             if (!piece.empty()) console.write_text(piece);

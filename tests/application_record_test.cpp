@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "interview/application_record.h"
+#include "support/crlf.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -14,15 +15,6 @@ using enum QuestionKey;
 // Appends every key in order with the given answer, stopping before `stop`.
 void append_all(ApplicationRecord& record, std::string_view answer, std::size_t stop = question_count) {
     for (std::size_t i = 0; i < stop; ++i) record.append_answer(static_cast<QuestionKey>(i), answer);
-}
-
-std::string crlf(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
 }
 
 std::string text_of(std::string_view answer, std::size_t count = question_count) {
@@ -55,7 +47,7 @@ TEST(ApplicationRecord, ARecordUnder512BytesReachesTheDiskAtTheClose) {
     EXPECT_EQ(directory.read("short"), "") << "no write per answer";
     record.close_record();
     EXPECT_EQ(record.state(), ApplicationRecord::State::closed);
-    EXPECT_EQ(directory.read("short"), crlf(text_of("x")));
+    EXPECT_EQ(directory.read("short"), with_crlf(text_of("x")));
 }
 
 TEST(ApplicationRecord, The513thByteOfTextWritesTheFirstBlock) {
@@ -72,9 +64,9 @@ TEST(ApplicationRecord, The513thByteOfTextWritesTheFirstBlock) {
     EXPECT_EQ(directory.read("long"), "") << "a full buffer waits for one more byte";
 
     record.append_answer(coding, "c");
-    EXPECT_EQ(directory.read("long"), crlf(text));
+    EXPECT_EQ(directory.read("long"), with_crlf(text));
     record.close_record();
-    EXPECT_EQ(directory.read("long"), crlf(text + "\nCoding : c"));
+    EXPECT_EQ(directory.read("long"), with_crlf(text + "\nCoding : c"));
 }
 
 TEST(ApplicationRecord, AnExistingFileIsCutAndANewOneIsReadWriteForItsOwner) {

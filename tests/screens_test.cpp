@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "screens/colours.h"
+#include "support/crlf.h"
 #include "support/example_application.h"
 #include "support/piped_process.h"
 #include "support/scratch_directory.h"
@@ -60,15 +61,6 @@ protected:
 std::string recording(const std::filesystem::path& program) {
     ScratchDirectory directory;
     return run_piped(program, directory.path(), example_input_lines("app") + "ab").output;
-}
-
-std::string with_crlf(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
 }
 
 // The ten logo rows as the title screen wrote them, line ends left off.

@@ -14,7 +14,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <stdexcept>
-#include <thread>
+
+#include "console/cp437.h"
 
 namespace {
 
@@ -25,19 +26,6 @@ int colour_index(const VTermColor& colour, bool foreground) {
     if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
     if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
     return -2;  // an RGB colour: the program never asks for one
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 }  // namespace
@@ -156,7 +144,7 @@ ScreenCell TerminalSession::cell(int column, int row) const {
 
 std::string TerminalSession::text(int row, int first_column, int last_column) const {
     std::string line;
-    for (int column = first_column; column <= last_column; ++column) append_utf8(line, cell(column, row).character);
+    for (int column = first_column; column <= last_column; ++column) cp437::append_utf8(line, cell(column, row).character);
     return line;
 }
 
