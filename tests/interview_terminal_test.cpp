@@ -8,8 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/example_application.h"
-#include "support/scratch_directory.h"
-#include "support/terminal_session.h"
+#include "support/terminal_test.h"
 
 namespace {
 
@@ -28,31 +27,12 @@ constexpr std::array<AnswerCell, 23> answer_cells = {{
 
 bool exited_with_zero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
-class TerminalInterview : public ::testing::Test {
+class TerminalInterview : public TerminalTest {
 protected:
-    TerminalSession& start(const std::filesystem::path& program, bool bold_is_bright = true) {
-        session_.emplace(TerminalSession::Options{program, directory_.path(), bold_is_bright});
-        session_->wait_for_input();
-        return *session_;
-    }
-
-    // Types a line and waits until the program wants the next one.
-    void line(std::string_view text) {
-        session_->type(std::string(text) + "\r");
-        session_->wait_for_input();
-    }
-
     void at_answer(std::size_t index) {
         EXPECT_EQ(session_->cursor_column(), answer_cells[index].column) << "answer " << index + 1;
         EXPECT_EQ(session_->cursor_row(), answer_cells[index].row) << "answer " << index + 1;
     }
-
-    void expect_modes_restored() {
-        EXPECT_TRUE(same_modes(session_->modes(), session_->initial_modes())) << "terminal modes changed";
-    }
-
-    ScratchDirectory directory_;
-    std::optional<TerminalSession> session_;
 };
 
 }  // namespace

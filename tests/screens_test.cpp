@@ -16,7 +16,7 @@
 #include "support/example_application.h"
 #include "support/piped_process.h"
 #include "support/scratch_directory.h"
-#include "support/terminal_session.h"
+#include "support/terminal_test.h"
 
 namespace {
 
@@ -35,14 +35,8 @@ std::string answers_on_one_line() {
     return line + "\r";
 }
 
-class Screens : public ::testing::Test {
+class Screens : public TerminalTest {
 protected:
-    TerminalSession& start(const std::filesystem::path& program, bool bold_is_bright = true) {
-        session_.emplace(TerminalSession::Options{program, directory_.path(), bold_is_bright});
-        session_->wait_for_input();
-        return *session_;
-    }
-
     // From the title to the first closing screen.
     TerminalSession& interview(const std::filesystem::path& program, bool bold_is_bright = true) {
         start(program, bold_is_bright);
@@ -52,9 +46,6 @@ protected:
         session_->wait_for_input();
         return *session_;
     }
-
-    ScratchDirectory directory_;
-    std::optional<TerminalSession> session_;
 };
 
 // The recording of a whole run of a program.

@@ -1,0 +1,32 @@
+#pragma once
+// A test that runs a program in a pseudo-terminal, in a directory of its own.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "support/scratch_directory.h"
+#include "support/terminal_session.h"
+
+class TerminalTest : public ::testing::Test {
+protected:
+    // Starts the program and waits for it at the title screen.
+    TerminalSession& start(const std::filesystem::path& program, bool bold_is_bright = true) {
+        session_.emplace(TerminalSession::Options{program, directory_.path(), bold_is_bright});
+        session_->wait_for_input();
+        return *session_;
+    }
+
+    // Types a line and waits until the program wants the next one.
+    void line(std::string_view text) {
+        session_->type(std::string(text) + "\r");
+        session_->wait_for_input();
+    }
+
+    void expect_modes_restored() {
+        EXPECT_TRUE(same_modes(session_->modes(), session_->initial_modes())) << "terminal modes changed";
+    }
+
+    ScratchDirectory directory_;
+    std::optional<TerminalSession> session_;
+};
