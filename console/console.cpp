@@ -72,9 +72,9 @@ Console::Console()
 }
 
 Console::~Console() {
-    // The shell that follows gets the terminal's own colours back; the
-    // screen itself stays as the run left it.
-    if (isatty(output_fd)) output_buffer_ += "\033[0m";
+    // The shell that follows gets the terminal's own colours and a line of
+    // its own; the screen itself stays as the run left it.
+    if (isatty(output_fd)) output_buffer_ += "\033[0m\r\n";
     send_buffered();
 }
 

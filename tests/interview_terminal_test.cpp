@@ -63,12 +63,13 @@ TEST_P(TitleKey, LeadsToTheFileNamePrompt) {
     EXPECT_TRUE(same_modes(session.modes(), session.initial_modes())) << "raw only while a key is read";
 }
 
-// Enter, Ctrl-C, a letter, arrows in normal and application mode, Home of
-// the Linux console, F1 of xterm and rxvt, F5, Shift F5, Ctrl Left, and an
-// unknown sequence followed by a key.
+// Enter, Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-V, a letter, arrows in normal and
+// application mode, Home of the Linux console, F1 of xterm and rxvt, F5,
+// Shift F5, Ctrl Left, and an unknown sequence followed by a key.
 INSTANTIATE_TEST_SUITE_P(Keys, TitleKey,
-                         ::testing::Values("\r", "\x03", "x", "\033[A", "\033OB", "\033[1~", "\033OP", "\033[11~",
-                                           "\033[15~", "\033[15;2~", "\033[1;5D", "\033[99;9z\r"));
+                         ::testing::Values("\r", "\x03", "\x13", "\x11", "\x16", "x", "\033[A", "\033OB", "\033[1~",
+                                           "\033OP", "\033[11~", "\033[15~", "\033[15;2~", "\033[1;5D",
+                                           "\033[99;9z\r"));
 
 TEST_F(TerminalInterview, AnUnknownSequenceIsTakenWholeAndTheTitleWaitsOn) {
     TerminalSession& session = start(appgen_plain_program);

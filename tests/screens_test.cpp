@@ -96,8 +96,9 @@ TEST_F(Screens, TheTitleLineHasItsTwentySevenRuns) {
         {45, 45, "o", brown},    {46, 47, "R ", red},       {48, 48, "v", brown},      {49, 50, ".0", red},
         {51, 53, "01\xc3\x9f", dark_grey},
     };
-    for (bool bold_is_bright : {true, false}) {
-        TerminalSession& session = start(appgen_plain_program, bold_is_bright);
+    for (const auto& [program, bold_is_bright] : {std::pair{appgen_program, true}, std::pair{appgen_plain_program, true},
+                                                   std::pair{appgen_program, false}}) {
+        TerminalSession& session = start(program, bold_is_bright);
         for (const Run& run : runs) {
             EXPECT_EQ(session.text(18, run.first, run.last), run.text);
             for (int column = run.first; column <= run.last; ++column) {
@@ -283,6 +284,9 @@ TEST_F(Screens, AppgenWaitsForTwoKeysAtTheEndAndAppgenPlainForOne) {
         session.type("k");
         const int status = session.wait_for_exit();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << program;
+        EXPECT_EQ(session.text(11, 24, 53), "Programmed by Vexil -/- [VoRN]") << "the credits stay";
+        EXPECT_EQ(session.cursor_column(), 1) << "the shell's prompt gets a line of its own";
+        EXPECT_EQ(session.cursor_row(), 12);
     }
 }
 
