@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console/cp437.h"
 #include "console/fd_io.h"
 #include "console/key_decoder.h"
 #include "console/raw_keyboard.h"
@@ -207,6 +208,9 @@ std::optional<unsigned char> Console::next_input_byte() {
         const ssize_t count = read_some(input_fd, chunk.data(), chunk.size());
         if (count <= 0) return std::nullopt;
         unread_input_.assign(chunk.data(), static_cast<std::size_t>(count));
+        // A terminal in canonical mode gives whole lines, so no character is
+        // split between two reads.
+        if (input_is_terminal_ && utf8_terminal_) unread_input_ = cp437::from_utf8(unread_input_);
     }
     const auto byte = static_cast<unsigned char>(unread_input_.front());
     unread_input_.erase(0, 1);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace cp437 {
 
@@ -57,6 +58,31 @@ inline void append_utf8(std::string& out, char32_t code_point) {
         out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (code_point & 0x3F));
     }
+}
+
+// Text typed on a UTF-8 terminal as the PC would have stored it: each
+// character as its CP437 byte, '?' for one the PC character set lacks and for
+// bytes that are no UTF-8.
+inline std::string from_utf8(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                           : lead >= 0xF0 && lead <= 0xF4                   ? 4 : 0;
+        char32_t code_point = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
+            if ((next & 0xC0) != 0x80) {
+                length = 0;
+                break;
+            }
+            code_point = (code_point << 6) | (next & 0x3F);
+        }
+        const auto byte = length ? from_unicode(code_point) : std::nullopt;
+        out += byte ? static_cast<char>(*byte) : '?';
+        i += length ? length : 1;
+    }
+    return out;
 }
 
 }  // namespace cp437

@@ -42,3 +42,10 @@ TEST(Cp437, AnotherCodesetGetsItsOwnBytesAndAQuestionMarkForWhatItLacks) {
     for (int byte = 128; byte < 256; ++byte)
         EXPECT_EQ(pc.encode(static_cast<unsigned char>(byte)), std::string(1, static_cast<char>(byte)));
 }
+
+TEST(Cp437, TypedUtf8BecomesCp437AndWhatItLacksAQuestionMark) {
+    EXPECT_EQ(cp437::from_utf8("Jos\u00e9 \u00df\u2591\n"), "Jos\x82 \xe1\xb0\n");
+    EXPECT_EQ(cp437::from_utf8("\u20ac1"), "?1") << "no euro sign on the PC";
+    EXPECT_EQ(cp437::from_utf8("a\xc3"), "a?") << "a cut character";
+    EXPECT_EQ(cp437::from_utf8("\xff\xa9z"), "??z") << "bytes that are no UTF-8";
+}

@@ -181,14 +181,17 @@ TEST_F(TerminalInterview, EndOfInputEmptiesTheRestButTheClosingScreensWaitForKey
     expect_modes_restored();
 }
 
-TEST_F(TerminalInterview, BackspaceEditsTheTypedLine) {
+TEST_F(TerminalInterview, TypedLinesAreEditedByTheTerminalAndStoredInCp437) {
     TerminalSession& session = start(appgen_plain_program);
     session.type("x");
     session.wait_for_input();
     line("ap\x7fpp");
-    line("Nightowx\x7fl");
-    EXPECT_EQ(session.text(1, 1, 18), "Handle :Nightowl  ");
-    EXPECT_TRUE(directory_.exists("app"));
+    line("Nightowx\x7fl \u00e9t\u00e9\u2591\u20ac");
+    EXPECT_EQ(session.text(1, 1, 22), "Handle :Nightowl \u00e9t\u00e9\u2591\u20ac ");
+    session.type("\x04");
+    session.wait_for_input();
+    const std::string first_lines = "Handle : Nightowl\r\nName : \x82t\x82\xb0?\r\n";
+    EXPECT_EQ(directory_.read("app").substr(0, first_lines.size()), first_lines);
 }
 
 TEST_F(TerminalInterview, CtrlCWhileTypingEndsTheRunLeavingAnEmptyFileAndSaneModes) {
