@@ -187,7 +187,7 @@ TEST_F(TerminalInterview, TypedLinesAreEditedByTheTerminalAndStoredInCp437) {
     session.wait_for_input();
     line("ap\x7fpp");
     line("Nightowx\x7fl \u00e9t\u00e9\u2591\u20ac");
-    EXPECT_EQ(session.text(1, 1, 22), "Handle :Nightowl \u00e9t\u00e9\u2591\u20ac ");
+    EXPECT_EQ(session.text(1, 1, 22), "Handle :Nightowl \u00e9t\u00e9\u2591\u20ac");
     session.type("\x04");
     session.wait_for_input();
     const std::string first_lines = "Handle : Nightowl\r\nName : \x82t\x82\xb0?\r\n";
