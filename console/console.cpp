@@ -1,7 +1,6 @@
 #include "console/console.h"
 
 #include <array>
-#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <clocale>
@@ -84,7 +83,7 @@ Console::~Console() {
 // ---------------------------------------------------------------------------
 
 void Console::send_buffered() {
-    if (!output_failed_ && !output_buffer_.empty()) 
+    if (!output_failed_ && !output_buffer_.empty())
         output_failed_ = write_all(output_fd, output_buffer_) != output_buffer_.size();
     output_buffer_.clear();
 }
