@@ -94,12 +94,21 @@ bool TerminalSession::pump(int timeout_ms) {
     return received;
 }
 
-// The kernel tells what a process waits in: a read (system call 0) of its
-// standard input (descriptor 0).
+// The kernel tells what a process waits in: asleep, in a read (system call
+// 0) of its standard input (descriptor 0), with everything typed so far
+// taken from the terminal.  A process just woken by typed bytes is
+// runnable, or has them still waiting.
 bool TerminalSession::blocked_in_terminal_read() const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
+    int unread = 0;
+    if (ioctl(slave_, FIONREAD, &unread) != 0 || unread != 0) return false;
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string stat_line;
+    std::getline(stat, stat_line);
+    const auto after_name = stat_line.rfind(") ");
+    if (after_name == std::string::npos || stat_line.compare(after_name + 2, 1, "S") != 0) return false;
+    std::ifstream syscall("/proc/" + std::to_string(pid_) + "/syscall");
     std::string number, fd;
-    in >> number >> fd;
+    syscall >> number >> fd;
     return number == "0" && fd == "0x0";
 }
 
