@@ -31,8 +31,11 @@ RawKeyboardMode::RawKeyboardMode(int terminal) {
     struct sigaction action {};
     action.sa_handler = restore_and_die;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < fatal_signals.size(); ++i)
-        sigaction(fatal_signals[i], &action, &previous_actions[i]);
+    // A signal the program was started to ignore (nohup) stays ignored.
+    for (std::size_t i = 0; i < fatal_signals.size(); ++i) {
+        sigaction(fatal_signals[i], nullptr, &previous_actions[i]);
+        if (previous_actions[i].sa_handler != SIG_IGN) sigaction(fatal_signals[i], &action, nullptr);
+    }
 
     termios raw = saved_modes;
     raw.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
