@@ -47,13 +47,6 @@ int run_interview() {
     ApplicationRecord record;
     record.open_record(application_name.data());
 
-    auto ask = [&](const Question& question) {
-        Answer& answer = answers[question.number - 1];
-        console.move_cursor(question.column, question.row);
-        console.read_word(std::span(answer).first(question.capacity));
-        record.append_answer(question.key, answer.data());
-    };
-
     for (const Question& question : question_table.questions) {
         if (question.key == QuestionKey::recent_1) {
             console.clear_screen();
@@ -62,7 +55,11 @@ int run_interview() {
         }
         for (std::string_view piece : question.prompt)
             if (!piece.empty()) console.write_text(piece);
-        ask(question);
+
+        Answer& answer = answers[question.number - 1];
+        console.move_cursor(question.column, question.row);
+        console.read_word(std::span(answer).first(question.capacity));
+        record.append_answer(question.key, answer.data());
     }
 
     record.close_record();
