@@ -150,40 +150,29 @@ std::uint8_t Console::read_terminal_key() {
     std::string sequence;
     Clock::time_point last_byte = Clock::now();
     for (;;) {
-        if (sequence.empty()) {
-            const auto byte = next_terminal_byte();
-            if (!byte) break;
-            sequence += static_cast<char>(*byte);
-            last_byte = Clock::now();
-        }
-        const auto silence = std::chrono::duration_cast<milliseconds>(Clock::now() - last_byte);
-        const auto bytes = std::span(reinterpret_cast<const unsigned char*>(sequence.data()), sequence.size());
-        const DecodedKey decoded = decoder.decode(bytes, silence);
-
-        switch (decoded.outcome) {
-        case DecodedKey::Outcome::key:
-            unread_input_.insert(0, sequence, decoded.length);
-            if (decoded.code == 0) held_key_code_ = decoded.scan_code;
-            return decoded.code;
-        case DecodedKey::Outcome::reject:
-            sequence.erase(0, decoded.length);
-            break;
-        case DecodedKey::Outcome::need_more: {
-            if (unread_input_.empty()) {
-                pollfd descriptor{input_fd, POLLIN, 0};
-                const int ready = poll(&descriptor, 1, static_cast<int>(decoded.wait.count()) + 1);
-                if (ready <= 0) break;  // the wait is over, or a signal came: decide again
+        if (!sequence.empty()) {
+            const auto silence = std::chrono::duration_cast<milliseconds>(Clock::now() - last_byte);
+            const auto bytes = std::span(reinterpret_cast<const unsigned char*>(sequence.data()), sequence.size());
+            const DecodedKey decoded = decoder.decode(bytes, silence);
+            if (decoded.outcome == DecodedKey::Outcome::key) {
+                unread_input_.insert(unread_input_.begin(), sequence.begin() + decoded.length, sequence.end());
+                if (decoded.code == 0) held_key_code_ = decoded.scan_code;
+                return decoded.code;
             }
-            const auto byte = next_terminal_byte();
-            if (!byte) return keys::escape;
-            sequence += static_cast<char>(*byte);
-            last_byte = Clock::now();
-            break;
+            if (decoded.outcome == DecodedKey::Outcome::reject) {
+                sequence.erase(0, decoded.length);
+                continue;
+            }
+            // The rest of a sequence: decide again once the wait is over.
+            pollfd descriptor{input_fd, POLLIN, 0};
+            if (unread_input_.empty() && poll(&descriptor, 1, static_cast<int>(decoded.wait.count()) + 1) <= 0)
+                continue;
         }
-        }
+        const auto byte = next_terminal_byte();
+        if (!byte) return keys::escape;
+        sequence += static_cast<char>(*byte);
+        last_byte = Clock::now();
     }
-    input_ended_ = true;
-    return keys::escape;
 }
 
 // One byte at a time, so that nothing typed after the key is read with it.
@@ -206,13 +195,14 @@ std::optional<unsigned char> Console::next_input_byte() {
         std::array<char, input_chunk_size> chunk;
         const ssize_t count = read_some(input_fd, chunk.data(), chunk.size());
         if (count <= 0) return std::nullopt;
-        unread_input_.assign(chunk.data(), static_cast<std::size_t>(count));
+        std::string_view bytes(chunk.data(), static_cast<std::size_t>(count));
         // A terminal in canonical mode gives whole lines, so no character is
         // split between two reads.
-        if (input_is_terminal_ && utf8_terminal_) unread_input_ = cp437::from_utf8(unread_input_);
+        const std::string typed = input_is_terminal_ && utf8_terminal_ ? cp437::from_utf8(bytes) : std::string(bytes);
+        unread_input_.assign(typed.begin(), typed.end());
     }
     const auto byte = static_cast<unsigned char>(unread_input_.front());
-    unread_input_.erase(0, 1);
+    unread_input_.pop_front();
     return byte;
 }
 

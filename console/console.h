@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -72,7 +73,7 @@ private:
     std::string output_buffer_;
     bool output_failed_ = false;
 
-    std::string unread_input_;  // read from the device, not yet a key or part of a line
+    std::deque<char> unread_input_;  // read from the device, not yet a key or part of a line
     std::string pending_input_;  // the rest of the current line
     std::size_t pending_position_ = 0;
     bool input_ends_after_line_ = false;  // the line was cut by a byte 26 or the end of input
