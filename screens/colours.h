@@ -12,25 +12,22 @@
 
 namespace colour {
 
-inline constexpr std::string_view light_grey = "\033[0m";
-inline constexpr std::string_view light_grey_reset = "\033[0;0m";
-inline constexpr std::string_view black_background = "\033[40m";
-inline constexpr std::string_view bright_white_on_black = "\033[0;1m";
-inline constexpr std::string_view red_on_black = "\033[0;31m";
-inline constexpr std::string_view brown_on_black = "\033[0;33m";
-inline constexpr std::string_view dark_grey = "\033[1;30m";
-inline constexpr std::string_view bright_red = "\033[1;31m";
-inline constexpr std::string_view bright_blue = "\033[1;34m";
-inline constexpr std::string_view bright_white = "\033[1;37m";
-inline constexpr std::string_view dark_grey_on_black = "\033[0;1;30m";
-inline constexpr std::string_view bright_red_on_black = "\033[0;1;31m";
-inline constexpr std::string_view dark_grey_on_red = "\033[0;1;30;41m";
-inline constexpr std::string_view bright_red_on_red = "\033[0;1;31;41m";
-
+// SGR, with the colour each gives on the PC.
 inline constexpr std::array<std::string_view, 14> vocabulary = {
-    light_grey, light_grey_reset, black_background, bright_white_on_black, red_on_black,
-    brown_on_black, dark_grey, bright_red, bright_blue, bright_white, dark_grey_on_black,
-    bright_red_on_black, dark_grey_on_red, bright_red_on_red,
+    "\033[0m",           // light grey on black
+    "\033[0;0m",         // light grey on black
+    "\033[40m",          // black background, foreground unchanged
+    "\033[0;1m",         // bright white on black
+    "\033[0;31m",        // red on black
+    "\033[0;33m",        // brown on black
+    "\033[1;30m",        // dark grey, background unchanged
+    "\033[1;31m",        // bright red, background unchanged
+    "\033[1;34m",        // bright blue, background unchanged
+    "\033[1;37m",        // bright white, background unchanged
+    "\033[0;1;30m",      // dark grey on black
+    "\033[0;1;31m",      // bright red on black
+    "\033[0;1;30;41m",   // dark grey on red
+    "\033[0;1;31;41m",   // bright red on red
 };
 
 }  // namespace colour

@@ -20,12 +20,6 @@ std::array<std::string, 23> example_with(std::initializer_list<std::pair<std::si
     return answers;
 }
 
-std::array<std::string, 23> example_up_to(std::size_t count) {
-    std::array<std::string, 23> answers;
-    for (std::size_t i = 0; i < count; ++i) answers[i] = example_answers[i];
-    return answers;
-}
-
 std::string words(std::size_t first, std::size_t last, std::string_view separator = " ") {
     std::string text;
     for (std::size_t i = first; i < last; ++i) {

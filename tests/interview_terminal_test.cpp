@@ -54,8 +54,7 @@ class TitleKey : public TerminalInterview, public ::testing::WithParamInterface<
 
 TEST_P(TitleKey, LeadsToTheFileNamePrompt) {
     TerminalSession& session = start(appgen_plain_program);
-    session.type(GetParam());
-    session.wait_for_input();
+    press(GetParam());
     EXPECT_EQ(session.text(20, 1, 28), "Enter Name of Application : ");
     EXPECT_EQ(session.cursor_column(), 29);
     EXPECT_EQ(session.cursor_row(), 20);
@@ -73,11 +72,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, TitleKey,
 
 TEST_F(TerminalInterview, AnUnknownSequenceIsTakenWholeAndTheTitleWaitsOn) {
     TerminalSession& session = start(appgen_plain_program);
-    session.type("\033[57;3~");
-    session.wait_for_input();
+    press("\033[57;3~");
     EXPECT_EQ(session.text(20), std::string(80, ' '));
-    session.type("\033[B");
-    session.wait_for_input();
+    press("\033[B");
     line("app");
     EXPECT_EQ(session.cursor_row(), 1) << "the name was read, the screen cleared";
     EXPECT_EQ(session.text(1, 1, 9), "Handle : ");
@@ -85,16 +82,14 @@ TEST_F(TerminalInterview, AnUnknownSequenceIsTakenWholeAndTheTitleWaitsOn) {
 
 TEST_F(TerminalInterview, AnApplicantTypingLineByLineGetsTheExampleRecord) {
     TerminalSession& session = start(appgen_program);
-    session.type("\033[A");  // an extended key: its second code is not a key of the closing screens
-    session.wait_for_input();
+    press("\033[A");  // an extended key: its second code is not a key of the closing screens
     line("app.txt");
     EXPECT_EQ(session.cursor_column(), 9);
 
     for (std::size_t i = 0; i < 23; ++i) {
         at_answer(i);
         const AnswerCell at = answer_cells[i];
-        session.type(std::string(example_answers[i]) + "\r");
-        session.wait_for_input();
+        line(example_answers[i]);
         if (i == 0) {
             EXPECT_EQ(session.text(1, 1, 17), "Handle :Nightowl ") << "the word covers the blank after the colon";
             EXPECT_EQ(session.cell(9, 1).foreground, dark_grey) << "profile answers echo dark grey";
@@ -124,8 +119,7 @@ TEST_F(TerminalInterview, AnApplicantTypingLineByLineGetsTheExampleRecord) {
     // The notice waits for a key, then the credits for one more.
     EXPECT_NE(session.text(1).find("Please ZIP your application"), std::string::npos);
     EXPECT_EQ(directory_.read("app.txt"), example_record) << "closed before the closing screens";
-    session.type("n");
-    session.wait_for_input();
+    press("n");
     EXPECT_EQ(session.text(11, 24, 53), "Programmed by Vexil -/- [VoRN]");
     session.type("c");
     EXPECT_TRUE(exited_with_zero(session.wait_for_exit()));
@@ -134,8 +128,7 @@ TEST_F(TerminalInterview, AnApplicantTypingLineByLineGetsTheExampleRecord) {
 
 TEST_F(TerminalInterview, WordsSpreadOverLinesAnswerTheItemsInOrder) {
     TerminalSession& session = start(appgen_plain_program);
-    session.type("\r");
-    session.wait_for_input();
+    press("\r");
     line("");  // an empty line at the name prompt
     EXPECT_EQ(session.cursor_column(), 1);
     EXPECT_EQ(session.cursor_row(), 21) << "an empty line is skipped, the read goes on below";
@@ -162,18 +155,13 @@ TEST_F(TerminalInterview, WordsSpreadOverLinesAnswerTheItemsInOrder) {
 
 TEST_F(TerminalInterview, EndOfInputEmptiesTheRestButTheClosingScreensWaitForKeys) {
     TerminalSession& session = start(appgen_program);
-    session.type("x");
-    session.wait_for_input();
+    press("x");
     line("app");
     for (std::size_t i = 0; i < 4; ++i) line(example_answers[i]);
-    session.type("\x04");  // Ctrl-D on an empty line
-    session.wait_for_input();
+    press("\x04");  // Ctrl-D on an empty line
     EXPECT_NE(session.text(1).find("Please ZIP"), std::string::npos);
-    std::array<std::string, 23> answers;
-    for (std::size_t i = 0; i < 4; ++i) answers[i] = example_answers[i];
-    EXPECT_EQ(directory_.read("app"), record_of(answers));
-    session.type("\033");  // even Escape is just a key here
-    session.wait_for_input();
+    EXPECT_EQ(directory_.read("app"), record_of(example_up_to(4)));
+    press("\033");  // even Escape is just a key here
     EXPECT_EQ(session.cursor_column(), 49);
     EXPECT_EQ(session.cursor_row(), 11);
     session.type("\r");
@@ -183,21 +171,18 @@ TEST_F(TerminalInterview, EndOfInputEmptiesTheRestButTheClosingScreensWaitForKey
 
 TEST_F(TerminalInterview, TypedLinesAreEditedByTheTerminalAndStoredInCp437) {
     TerminalSession& session = start(appgen_plain_program);
-    session.type("x");
-    session.wait_for_input();
+    press("x");
     line("ap\x7fpp");
     line("Nightowx\x7fl \u00e9t\u00e9\u2591\u20ac");
     EXPECT_EQ(session.text(1, 1, 22), "Handle :Nightowl \u00e9t\u00e9\u2591\u20ac");
-    session.type("\x04");
-    session.wait_for_input();
+    press("\x04");
     const std::string first_lines = "Handle : Nightowl\r\nName : \x82t\x82\xb0?\r\n";
     EXPECT_EQ(directory_.read("app").substr(0, first_lines.size()), first_lines);
 }
 
 TEST_F(TerminalInterview, CtrlCWhileTypingEndsTheRunLeavingAnEmptyFileAndSaneModes) {
     TerminalSession& session = start(appgen_program);
-    session.type("\x03");  // Ctrl-C at the title is a key
-    session.wait_for_input();
+    press("\x03");  // Ctrl-C at the title is a key
     line("app");
     line("Nightowl");
     session.type("Jo_");

@@ -40,10 +40,8 @@ protected:
     // From the title to the first closing screen.
     TerminalSession& interview(const std::filesystem::path& program, bool bold_is_bright = true) {
         start(program, bold_is_bright);
-        session_->type("\r");
-        session_->wait_for_input();
-        session_->type(answers_on_one_line());
-        session_->wait_for_input();
+        press("\r");
+        press(answers_on_one_line());
         return *session_;
     }
 };
@@ -277,8 +275,7 @@ TEST_F(Screens, AppgenWaitsForTwoKeysAtTheEndAndAppgenPlainForOne) {
     for (const auto& [program, keys] : {std::pair{appgen_program, 2}, std::pair{appgen_plain_program, 1}}) {
         TerminalSession& session = interview(program);
         for (int key = 1; key < keys; ++key) {
-            session.type("k");
-            session.wait_for_input();
+            press("k");
         }
         EXPECT_EQ(session.text(11, 24, 53), "Programmed by Vexil -/- [VoRN]") << program;
         session.type("k");

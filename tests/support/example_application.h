@@ -29,6 +29,13 @@ inline constexpr std::array<std::string_view, 23> record_line_starts = {
     "Train : ", "Card : ", "VMB Hacking : ", "Coding : ", "VGA Grafix : ", " : ", " : ", " : ",
 };
 
+// The example's first answers, the rest left empty by an end of input.
+inline std::array<std::string, 23> example_up_to(std::size_t count) {
+    std::array<std::string, 23> answers;
+    for (std::size_t i = 0; i < count; ++i) answers[i] = example_answers[i];
+    return answers;
+}
+
 // The file that the given answers make, as an unbuffered writer would write it.
 inline std::string record_of(const std::array<std::string, 23>& answers) {
     std::string record;

@@ -17,11 +17,14 @@ protected:
         return *session_;
     }
 
-    // Types a line and waits until the program wants the next one.
-    void line(std::string_view text) {
-        session_->type(std::string(text) + "\r");
+    // Types keys and waits until the program wants more.
+    void press(std::string_view bytes) {
+        session_->type(bytes);
         session_->wait_for_input();
     }
+
+    // Types a line and waits until the program wants the next one.
+    void line(std::string_view text) { press(std::string(text) + "\r"); }
 
     void expect_modes_restored() {
         EXPECT_TRUE(same_modes(session_->modes(), session_->initial_modes())) << "terminal modes changed";
