@@ -1,20 +1,17 @@
 #include "console/raw_keyboard.h"
 
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <unistd.h>
 
 namespace {
 
-// Shared with the signal handler, which may run at any point in between.
+// Shared with the signal handlers, which may run at any point in between.
 int raw_terminal = -1;
 termios saved_modes;
+termios raw_modes;
 volatile std::sig_atomic_t raw_active = 0;
-
-// Signals that end the program by default while a key is awaited.  The
-// keyboard sends none of them in raw mode; another process may.
-constexpr std::array<int, 4> fatal_signals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-std::array<struct sigaction, fatal_signals.size()> previous_actions;
 
 void restore_and_die(int signal_number) {
     if (raw_active) tcsetattr(raw_terminal, TCSANOW, &saved_modes);
@@ -22,35 +19,103 @@ void restore_and_die(int signal_number) {
     raise(signal_number);
 }
 
+// Stops with the saved modes in force; the continue lands after raise().
+// In an orphaned process group the kernel drops the stop, and the key is
+// then read on as if nothing happened.
+void stop_in_saved_modes(int) {
+    const int saved_errno = errno;
+    tcsetattr(raw_terminal, TCSANOW, &saved_modes);
+
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction ours {};
+    sigaction(SIGTSTP, &stop, &ours);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &ours, nullptr);
+
+    if (raw_active) tcsetattr(raw_terminal, TCSANOW, &raw_modes);
+    errno = saved_errno;
+}
+
+// After a SIGSTOP, which cannot be caught, the shell may have set its own
+// modes; the key is still awaited in raw mode.
+void resume_raw(int) {
+    const int saved_errno = errno;
+    if (raw_active) tcsetattr(raw_terminal, TCSANOW, &raw_modes);
+    errno = saved_errno;
+}
+
+struct HandledSignal {
+    int number;
+    void (*handler)(int);
+};
+
+// The signals that end the program by default, which the keyboard does not
+// send in raw mode but another process may; and a stop (kill -TSTP, or
+// SIGSTOP and a continue), which hands the terminal back to the shell and
+// takes it again afterwards.
+constexpr std::array<HandledSignal, 6> handled_signals = {{
+    {SIGHUP, restore_and_die},
+    {SIGINT, restore_and_die},
+    {SIGQUIT, restore_and_die},
+    {SIGTERM, restore_and_die},
+    {SIGTSTP, stop_in_saved_modes},
+    {SIGCONT, resume_raw},
+}};
+std::array<struct sigaction, handled_signals.size()> previous_actions;
+
+// Holds the handled signals back while the modes and the handlers change
+// together, so that no handler sees one without the other.
+class HandledSignalsHeld {
+public:
+    HandledSignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const HandledSignal& handled : handled_signals) sigaddset(&held, handled.number);
+        sigprocmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~HandledSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+private:
+    sigset_t previous_;
+};
+
 }  // namespace
 
 RawKeyboardMode::RawKeyboardMode(int terminal) {
     raw_terminal = terminal;
     tcgetattr(terminal, &saved_modes);
+    raw_modes = saved_modes;
+    raw_modes.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
+    raw_modes.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+    raw_modes.c_cc[VMIN] = 1;
+    raw_modes.c_cc[VTIME] = 0;
 
+    const HandledSignalsHeld held;
     struct sigaction action {};
-    action.sa_handler = restore_and_die;
     sigemptyset(&action.sa_mask);
-    // A signal the program was started to ignore (nohup) stays ignored.
-    for (std::size_t i = 0; i < fatal_signals.size(); ++i) {
-        sigaction(fatal_signals[i], nullptr, &previous_actions[i]);
-        if (previous_actions[i].sa_handler != SIG_IGN) sigaction(fatal_signals[i], &action, nullptr);
+    for (std::size_t i = 0; i < handled_signals.size(); ++i) {
+        action.sa_handler = handled_signals[i].handler;
+        sigaction(handled_signals[i].number, nullptr, &previous_actions[i]);
+        // A signal the program was started to ignore (nohup) stays ignored.
+        if (previous_actions[i].sa_handler != SIG_IGN) sigaction(handled_signals[i].number, &action, nullptr);
     }
 
-    termios raw = saved_modes;
-    raw.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
-    raw.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
     raw_active = 1;
-    tcsetattr(terminal, TCSANOW, &raw);
+    tcsetattr(terminal, TCSANOW, &raw_modes);
 }
 
 RawKeyboardMode::~RawKeyboardMode() {
+    const HandledSignalsHeld held;
     tcsetattr(raw_terminal, TCSANOW, &saved_modes);
     raw_active = 0;
-    for (std::size_t i = 0; i < fatal_signals.size(); ++i)
-        sigaction(fatal_signals[i], &previous_actions[i], nullptr);
+    for (std::size_t i = 0; i < handled_signals.size(); ++i)
+        sigaction(handled_signals[i].number, &previous_actions[i], nullptr);
 }
 
 const termios& RawKeyboardMode::saved() const { return saved_modes; }

@@ -5,7 +5,7 @@
 // The one place where the terminal's modes change.  While an object of this
 // type lives, keys come one by one, unechoed, with Ctrl-C, Ctrl-S, Ctrl-Q and
 // Ctrl-V as plain codes and Enter as CR.  The saved modes come back when it
-// dies, and also when a signal ends the program meanwhile.
+// dies, when a signal ends the program meanwhile, and while a stop lasts.
 
 #include <termios.h>
 

@@ -193,13 +193,3 @@ TEST_F(TerminalInterview, CtrlCWhileTypingEndsTheRunLeavingAnEmptyFileAndSaneMod
     EXPECT_EQ(directory_.read("app"), "") << "a record under 512 bytes reaches the disk at the close";
     expect_modes_restored();
 }
-
-TEST_F(TerminalInterview, ASignalWhileAKeyIsAwaitedRestoresTheModes) {
-    for (int signal_number : {SIGTERM, SIGHUP}) {
-        TerminalSession& session = start(appgen_program);
-        kill(session.pid(), signal_number);
-        const int status = session.wait_for_exit();
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "status " << status;
-        expect_modes_restored();
-    }
-}

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -28,6 +29,31 @@ int colour_index(const VTermColor& colour, bool foreground) {
     return -2;  // an RGB colour: the program never asks for one
 }
 
+// What a job-control shell does for a command: a process group of its own,
+// made the terminal's foreground, and a wait that passes the status on.
+[[noreturn]] void lead_a_job(const std::filesystem::path& program, int pid_pipe) {
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        signal(SIGTTOU, SIG_IGN);  // a background group may take the terminal only so
+        tcsetpgrp(0, getpid());
+        signal(SIGTTOU, SIG_DFL);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setpgid(job, job);
+    signal(SIGHUP, SIG_IGN);
+    if (write(pid_pipe, &job, sizeof job) != sizeof job) _exit(125);
+    int status = 0;
+    while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        raise(WTERMSIG(status));
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 125);
+}
+
 }  // namespace
 
 TerminalSession::TerminalSession(const Options& options) {
@@ -44,32 +70,54 @@ TerminalSession::TerminalSession(const Options& options) {
     vterm_state_set_bold_highbright(vterm_obtain_state(vterm_), options.bold_is_bright ? 1 : 0);
     vterm_screen_reset(screen_, 1);
 
+    int pid_pipe[2];
+    if (pipe2(pid_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     pid_ = fork();
     if (pid_ == 0) {
+        close(master_);  // a session leader that does not exec must not hold it
         setsid();
         ioctl(slave_, TIOCSCTTY, 0);
         dup2(slave_, 0);
         dup2(slave_, 1);
         dup2(slave_, 2);
         if (slave_ > 2) close(slave_);
+        if (options.nonblocking) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
+        if (options.output) {
+            const int output = open(options.output->c_str(), O_WRONLY);
+            dup2(output, 1);
+            close(output);
+        }
         if (chdir(options.directory.c_str()) != 0) _exit(126);
         setenv("TERM", "xterm-256color", 1);
         setenv("LANG", options.locale.c_str(), 1);
         unsetenv("LC_ALL");
         unsetenv("LC_CTYPE");
+        if (options.ignore_hangup) signal(SIGHUP, SIG_IGN);
+        if (options.job_control) lead_a_job(options.program, pid_pipe[1]);
         execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    close(pid_pipe[1]);
+    program_pid_ = pid_;
+    if (options.job_control && read(pid_pipe[0], &program_pid_, sizeof program_pid_) != sizeof program_pid_)
+        throw std::runtime_error("the job did not start");
+    close(pid_pipe[0]);
 }
 
 TerminalSession::~TerminalSession() {
     if (pid_ > 0 && !has_exited()) {
+        kill(program_pid_, SIGKILL);
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    close(master_);
+    if (master_ >= 0) close(master_);
     close(slave_);
     vterm_free(vterm_);
+}
+
+void TerminalSession::hang_up() {
+    close(master_);
+    master_ = -1;
 }
 
 void TerminalSession::type(std::string_view bytes) {
@@ -82,6 +130,10 @@ void TerminalSession::type(std::string_view bytes) {
 
 bool TerminalSession::pump(int timeout_ms) {
     bool received = false;
+    if (master_ < 0) {
+        poll(nullptr, 0, timeout_ms);
+        return false;
+    }
     pollfd descriptor{master_, POLLIN, 0};
     while (poll(&descriptor, 1, received ? 0 : timeout_ms) > 0 && (descriptor.revents & POLLIN)) {
         char buffer[4096];
@@ -94,23 +146,30 @@ bool TerminalSession::pump(int timeout_ms) {
     return received;
 }
 
-// The kernel tells what a process waits in: asleep, in a read (system call
-// 0) of its standard input (descriptor 0), with everything typed so far
-// taken from the terminal.  A process just woken by typed bytes is
-// runnable, or has them still waiting.
-bool TerminalSession::blocked_in_terminal_read() const {
-    int unread = 0;
-    if (ioctl(slave_, FIONREAD, &unread) != 0 || unread != 0) return false;
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+char TerminalSession::process_state() const {
+    std::ifstream stat("/proc/" + std::to_string(program_pid_) + "/stat");
     std::string stat_line;
     std::getline(stat, stat_line);
     const auto after_name = stat_line.rfind(") ");
-    if (after_name == std::string::npos || stat_line.compare(after_name + 2, 1, "S") != 0) return false;
-    std::ifstream syscall("/proc/" + std::to_string(pid_) + "/syscall");
-    std::string number, fd;
-    syscall >> number >> fd;
-    return number == "0" && fd == "0x0";
+    return after_name == std::string::npos ? '?' : stat_line[after_name + 2];
 }
+
+// The kernel tells what a process waits in: asleep, in a read (system call
+// 0) of its standard input (descriptor 0), or in a poll (7) without a time
+// limit, which the program makes only for a descriptor that said "try
+// again"; and everything typed so far taken from the terminal.  A process
+// just woken by typed bytes is runnable, or has them still waiting.
+bool TerminalSession::blocked_in_terminal_read() const {
+    int unread = 0;
+    if (ioctl(slave_, FIONREAD, &unread) != 0 || unread != 0) return false;
+    if (process_state() != 'S') return false;
+    std::ifstream syscall("/proc/" + std::to_string(program_pid_) + "/syscall");
+    std::string number, first, second, third;
+    syscall >> number >> first >> second >> third;
+    return (number == "0" && first == "0x0") || (number == "7" && (third == "0xffffffff" || third == "0xffffffffffffffff"));
+}
+
+bool TerminalSession::stopped() const { return process_state() == 'T'; }
 
 bool TerminalSession::has_exited() {
     if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
@@ -174,6 +233,8 @@ termios TerminalSession::modes() const {
     tcgetattr(slave_, &now);
     return now;
 }
+
+void TerminalSession::set_modes(const termios& modes) { tcsetattr(slave_, TCSANOW, &modes); }
 
 bool same_modes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&

@@ -11,6 +11,7 @@
 #include <termios.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,14 @@ public:
         std::filesystem::path directory;
         bool bold_is_bright = true;  // whether the emulator shows SGR 1 as a bright colour
         std::string locale = "C.UTF-8";
+        // Started as a shell with job control starts a job: the session
+        // leader waits while the program runs in a foreground process group
+        // of its own, which a stop then really stops.  The leader ignores
+        // the hang-up, so that the program meets a dead terminal alone.
+        bool job_control = false;
+        bool nonblocking = false;                   // O_NONBLOCK left set on the shared terminal
+        bool ignore_hangup = false;                 // started under nohup
+        std::optional<std::filesystem::path> output;  // standard output redirected there
     };
 
     explicit TerminalSession(const Options& options);
@@ -40,6 +49,8 @@ public:
     TerminalSession& operator=(const TerminalSession&) = delete;
 
     void type(std::string_view bytes);
+    // Closes the terminal's other side, as when its window is closed.
+    void hang_up();
 
     // Returns once the program waits in a read of its terminal with all it
     // wrote on the screen; fails the test if it ends instead.
@@ -47,6 +58,8 @@ public:
     // The program's wait status once it has ended; fails the test after 10 s.
     int wait_for_exit();
     bool has_exited();
+    // Whether the program is stopped, waiting for a continue.
+    bool stopped() const;
 
     ScreenCell cell(int column, int row) const;       // 1-based, column first
     std::string text(int row, int first_column = 1, int last_column = 80) const;  // UTF-8, blanks kept
@@ -54,17 +67,20 @@ public:
     int cursor_row() const;
 
     termios modes() const;          // the terminal's modes now
+    void set_modes(const termios& modes);  // as a shell does for itself
     const termios& initial_modes() const { return initial_modes_; }
     const std::string& output() const { return output_; }  // every byte the program wrote
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return program_pid_; }  // the program's own process
 
 private:
     bool pump(int timeout_ms);
     bool blocked_in_terminal_read() const;
+    char process_state() const;
 
     int master_ = -1;
     int slave_ = -1;
-    pid_t pid_ = -1;
+    pid_t pid_ = -1;          // the child: the program, or the leader that waits for it
+    pid_t program_pid_ = -1;
     bool exited_ = false;
     int status_ = 0;
     termios initial_modes_{};

@@ -12,7 +12,14 @@ class TerminalTest : public ::testing::Test {
 protected:
     // Starts the program and waits for it at the title screen.
     TerminalSession& start(const std::filesystem::path& program, bool bold_is_bright = true) {
-        session_.emplace(TerminalSession::Options{program, directory_.path(), bold_is_bright});
+        TerminalSession::Options options;
+        options.program = program;
+        options.bold_is_bright = bold_is_bright;
+        return start(options);
+    }
+    TerminalSession& start(TerminalSession::Options options) {
+        options.directory = directory_.path();
+        session_.emplace(options);
         session_->wait_for_input();
         return *session_;
     }

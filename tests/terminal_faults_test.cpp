@@ -1,0 +1,174 @@
+// The terminal after the ways out that are no normal end: signals, a stop
+// and a continue, a terminal that goes away, a descriptor left non-blocking
+// and a screen that takes no output.
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "support/example_application.h"
+#include "support/terminal_test.h"
+
+namespace {
+
+bool exited_with_zero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+bool ended_by(int status, int signal_number) { return WIFSIGNALED(status) && WTERMSIG(status) == signal_number; }
+
+TerminalSession::Options options_for(const std::filesystem::path& program) {
+    TerminalSession::Options options;
+    options.program = program;
+    return options;
+}
+
+class TerminalFaults : public TerminalTest {
+protected:
+    // Answers every item of the example and leaves the program at its
+    // closing key.
+    void answer_the_example(std::string_view file_name) {
+        press("x");
+        line(file_name);
+        for (std::string_view answer : example_answers) line(answer);
+    }
+
+    bool raw() const { return (session_->modes().c_lflag & (ICANON | ECHO)) == 0; }
+
+    void wait_until_stopped() {
+        for (int i = 0; i < 1000 && !session_->stopped(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(session_->stopped());
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Signals and stops while a key is awaited
+// ---------------------------------------------------------------------------
+
+TEST_F(TerminalFaults, ASignalWhileAKeyIsAwaitedRestoresTheModesAndEndsTheRunByThatSignal) {
+    for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
+        TerminalSession& session = start(options_for(appgen_program));
+        ASSERT_TRUE(raw());
+        kill(session.pid(), signal_number);
+        const int status = session.wait_for_exit();
+        EXPECT_TRUE(ended_by(status, signal_number)) << "signal " << signal_number << ", status " << status;
+        expect_modes_restored();
+    }
+}
+
+TEST_F(TerminalFaults, AStoppedRunGivesTheTerminalBackAndTakesItAgainOnTheContinue) {
+    TerminalSession::Options options = options_for(appgen_program);
+    options.job_control = true;
+    TerminalSession& session = start(options);
+
+    kill(session.pid(), SIGTSTP);
+    wait_until_stopped();
+    expect_modes_restored();
+    kill(session.pid(), SIGCONT);
+    session.wait_for_input();
+    EXPECT_TRUE(raw()) << "the key is awaited in key mode again";
+
+    // A stop that cannot be caught, and a shell that meanwhile set its own
+    // modes: the continue brings key mode back all the same.
+    kill(session.pid(), SIGSTOP);
+    wait_until_stopped();
+    session.set_modes(session.initial_modes());
+    kill(session.pid(), SIGCONT);
+    session.wait_for_input();
+    EXPECT_TRUE(raw());
+
+    press("x");
+    EXPECT_EQ(session.text(20, 1, 28), "Enter Name of Application : ") << "the key after the continue works";
+    expect_modes_restored();
+}
+
+TEST_F(TerminalFaults, AStopThatTheKernelDropsLeavesTheKeyWaitAsItWas) {
+    // Started without a shell, the program's process group is orphaned, and
+    // the kernel does not stop it: nobody would continue it.
+    TerminalSession& session = start(options_for(appgen_program));
+    kill(session.pid(), SIGTSTP);
+    session.wait_for_input();
+    EXPECT_FALSE(session.stopped());
+    EXPECT_TRUE(raw());
+    press("x");
+    EXPECT_EQ(session.text(20, 1, 28), "Enter Name of Application : ");
+}
+
+// ---------------------------------------------------------------------------
+// The terminal going away
+// ---------------------------------------------------------------------------
+
+struct HangUpCase {
+    const char* name;
+    bool job_control;  // false: the program leads the session and gets the hang-up signal
+    bool ignore_hangup;
+    std::size_t answers_before;  // how many answers were given; none: it waits at the title
+};
+
+class TerminalGoesAway : public TerminalFaults, public ::testing::WithParamInterface<HangUpCase> {};
+
+TEST_P(TerminalGoesAway, EndsTheRunAtOnce) {
+    const HangUpCase& param = GetParam();
+    TerminalSession::Options options = options_for(appgen_program);
+    options.job_control = param.job_control;
+    options.ignore_hangup = param.ignore_hangup;
+    TerminalSession& session = start(options);
+    if (param.answers_before > 0) {
+        press("x");
+        line("app");
+        for (std::size_t i = 0; i < param.answers_before; ++i) line(example_answers[i]);
+    }
+
+    session.hang_up();
+    const int status = session.wait_for_exit();
+    const bool signalled = !param.job_control && !param.ignore_hangup;
+    if (signalled) {
+        EXPECT_TRUE(ended_by(status, SIGHUP)) << "status " << status;
+    } else {
+        // No signal comes: the input has ended, and the run goes to its end.
+        EXPECT_TRUE(exited_with_zero(status)) << "status " << status;
+        if (param.answers_before > 0) {
+            EXPECT_EQ(directory_.read("app"), record_of(example_up_to(param.answers_before)));
+        }
+    }
+    if (param.answers_before == 0) EXPECT_EQ(directory_.entry_count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalGoesAway,
+    ::testing::Values(HangUpCase{"KeyWaitSignalled", false, false, 0}, HangUpCase{"LineWaitSignalled", false, false, 3},
+                      HangUpCase{"KeyWaitUnderNohup", false, true, 0}, HangUpCase{"LineWaitUnderNohup", false, true, 3},
+                      HangUpCase{"KeyWaitInAJob", true, false, 0}, HangUpCase{"LineWaitInAJob", true, false, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Descriptors as a parent left them
+// ---------------------------------------------------------------------------
+
+TEST_F(TerminalFaults, ANonBlockingTerminalIsWaitedForAndWrittenWhole) {
+    TerminalSession::Options options = options_for(appgen_program);
+    options.nonblocking = true;
+    TerminalSession& session = start(options);  // waiting proves there is no busy loop
+    EXPECT_NE(session.text(18).find("APPLiCATiON"), std::string::npos);
+    answer_the_example("app");
+    press("n");
+    EXPECT_EQ(session.text(11, 24, 53), "Programmed by Vexil -/- [VoRN]");
+    session.type("\033");
+    EXPECT_TRUE(exited_with_zero(session.wait_for_exit()));
+    EXPECT_EQ(directory_.read("app"), example_record);
+    expect_modes_restored();
+}
+
+TEST_F(TerminalFaults, AScreenThatTakesNoOutputLeavesTheRunAndTheModesUnchanged) {
+    TerminalSession::Options options = options_for(appgen_program);
+    options.output = "/dev/full";
+    TerminalSession& session = start(options);
+    answer_the_example("app");
+    press("n");
+    session.type("c");
+    EXPECT_TRUE(exited_with_zero(session.wait_for_exit()));
+    EXPECT_EQ(directory_.read("app"), example_record);
+    expect_modes_restored();
+}
