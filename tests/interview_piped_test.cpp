@@ -3,6 +3,8 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "support/example_application.h"
@@ -13,12 +15,13 @@ namespace {
 
 bool exited_with_zero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
-std::array<std::string, 23> example_with(std::initializer_list<std::pair<std::size_t, std::string>> changes) {
-    std::array<std::string, 23> answers;
-    for (std::size_t i = 0; i < answers.size(); ++i) answers[i] = example_answers[i];
+using AnswerChanges = std::initializer_list<std::pair<std::size_t, std::string>>;
+
+std::array<std::string, 23> changed(std::array<std::string, 23> answers, AnswerChanges changes) {
     for (const auto& [index, answer] : changes) answers[index] = answer;
     return answers;
 }
+std::array<std::string, 23> example_with(AnswerChanges changes) { return changed(example_up_to(23), changes); }
 
 std::string words(std::size_t first, std::size_t last, std::string_view separator = " ") {
     std::string text;
@@ -51,19 +54,41 @@ struct RecordCase {
     std::string input;  // everything after the title key
     std::string file_name;
     std::string expected;
+    char title_key = 'k';
 };
 
 class RecordFromInput : public ::testing::TestWithParam<RecordCase> {};
 
 TEST_P(RecordFromInput, HoldsWhatEachReadReturned) {
     ScratchDirectory directory;
-    const PipedRun run = run_piped(appgen_program, directory.path(), "k" + GetParam().input);
+    const PipedRun run = run_piped(appgen_program, directory.path(), GetParam().title_key + GetParam().input);
     EXPECT_TRUE(exited_with_zero(run.status));
     ASSERT_TRUE(directory.exists(GetParam().file_name));
-    EXPECT_EQ(directory.read(GetParam().file_name), GetParam().expected);
+    const std::string record = directory.read(GetParam().file_name);
+    EXPECT_EQ(record, GetParam().expected);
+    // Whatever came in, the record keeps its shape.
+    EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), 22);
+    EXPECT_GE(record.size(), 238u);
+    EXPECT_LE(record.size(), 675u);
 }
 
 const std::string nineteen = "ABCDEFGHIJKLMNOPQRS";
+const std::string two_megabytes(2 << 20, 'w');
+
+// Every byte from 128 to 255, in words of 19 and a last one of 14.
+std::array<std::string, 23> high_byte_answers() {
+    std::array<std::string, 23> answers = example_with({{0, ""}, {1, ""}, {2, ""}, {3, ""}, {4, ""}, {5, ""}, {6, ""}});
+    for (int byte = 128; byte < 256; ++byte) answers[(byte - 128) / 19] += static_cast<char>(byte);
+    return answers;
+}
+std::string high_byte_words() {
+    std::string text;
+    for (int byte = 128; byte < 256; ++byte) {
+        if (byte > 128 && (byte - 128) % 19 == 0) text += ' ';
+        text += static_cast<char>(byte);
+    }
+    return text;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecordFromInput,
@@ -81,7 +106,26 @@ INSTANTIATE_TEST_SUITE_P(
                    "app\n" + nineteen + "TUVWXYZ " + words(1, 23) + "\n", "app", record_of(example_with({{0, nineteen}}))},
         RecordCase{"FileNameCutAt13", "abcdefghijklmnopq " + words(0, 23) + "\n", "abcdefghijklm", example_record},
         RecordCase{"BytesAbove127Unchanged", "app\n\x82t\xe9 " + words(1, 23) + "\n", "app",
-                   record_of(example_with({{0, "\x82t\xe9"}}))}),
+                   record_of(example_with({{0, "\x82t\xe9"}}))},
+        RecordCase{"EveryByteAbove127", "app\n" + high_byte_words() + " " + words(7, 23) + "\n", "app",
+                   record_of(high_byte_answers())},
+        // A word is a zero-terminated text: what follows a NUL in it is lost.
+        RecordCase{"NulBytes", "app\n" + std::string("Nigh\0towl \0Jo ", 14) + words(2, 23) + "\n", "app",
+                   record_of(example_with({{0, "Nigh"}, {1, ""}}))},
+        RecordCase{"CarriageReturnsWithoutLineFeeds", "app\r" + words(0, 23, "\r") + "\rxy", "app", example_record},
+        RecordCase{"OnlyWhiteSpaceAfterTheName", "app\n \t\r\n\v\f \n\n\t", "app", record_of(example_up_to(0))},
+        RecordCase{"ATwoMegabyteWord", "app\n" + two_megabytes + " " + words(1, 23) + "\n", "app",
+                   record_of(example_with({{0, std::string(19, 'w')}}))},
+        RecordCase{"ATwoMegabyteWordEndsTheInput", "app\n" + words(0, 3) + " " + two_megabytes, "app",
+                   record_of(changed(example_up_to(3), {{3, std::string(19, 'w')}}))},
+        RecordCase{"Byte26AsTheTitleKey", "app\n" + words(0, 23) + "\n", "app", example_record, '\x1a'},
+        RecordCase{"Byte26InTheName", "ap\x1ap\n" + words(0, 23) + "\n", "ap", record_of(example_up_to(0))},
+        RecordCase{"Byte26InAWord", "app\n" + words(0, 3) + " Can\x1a" + "ada\n", "app",
+                   record_of(changed(example_up_to(3), {{3, "Can"}}))},
+        RecordCase{"Byte26AfterTheLastAnswer", "app\n" + words(0, 23) + "\n\x1a\x1a", "app", example_record},
+        RecordCase{"EndsInTheMiddleOfAKeySequence", "app\n" + words(0, 23) + "\n\033[1;", "app", example_record},
+        RecordCase{"EndsInTheMiddleOfAUtf8Character", "app\n" + words(0, 22) + " \xe2\x96", "app",
+                   record_of(example_with({{22, "\xe2\x96"}}))}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PipedInterview, AnExistingLongerFileHoldsOnlyTheNewRecord) {
@@ -104,7 +148,7 @@ TEST(PipedInterview, ARecordThatCannotBeWrittenLeavesTheRunUnchanged) {
 
 TEST(PipedInterview, TheFirst512BytesOfTextReachTheFileWhileTheInterviewRuns) {
     ScratchDirectory directory;
-    PipedProcess process({appgen_program, directory.path(), std::nullopt, false});
+    PipedProcess process({.program = appgen_program, .directory = directory.path()});
     process.send("\rbig\n");
     // 19-byte answers: labels and answers pass 512 bytes of text at the
     // eighteenth answer, and a record of 653 bytes of text results.
@@ -132,7 +176,7 @@ TEST(PipedInterview, TheFirst512BytesOfTextReachTheFileWhileTheInterviewRuns) {
 TEST(PipedInterview, AnInputFileWorksLikeAPipe) {
     ScratchDirectory directory;
     directory.write("answers", example_input_lines("app") + "xy");
-    PipedProcess process({appgen_program, directory.path(), directory / "answers", false});
+    PipedProcess process({.program = appgen_program, .directory = directory.path(), .input_file = directory / "answers"});
     EXPECT_TRUE(exited_with_zero(process.finish()));
     EXPECT_EQ(directory.read("app"), example_record);
 }
@@ -150,22 +194,13 @@ TEST(PipedInterview, EscapeOrNoInputAtTheTitleEndsTheRunWithoutAFile) {
     }
 }
 
-TEST(PipedInterview, AReaderThatWentAwayDoesNotEndTheRun) {
-    ScratchDirectory directory;
-    directory.write("answers", example_input_lines("app"));
-    PipedProcess process({appgen_program, directory.path(), directory / "answers", true});
-    const int status = process.finish();
-    EXPECT_TRUE(exited_with_zero(status)) << "status " << status;
-    EXPECT_EQ(directory.read("app"), example_record);
-}
-
 // ---------------------------------------------------------------------------
 // The output as a recording
 // ---------------------------------------------------------------------------
 
 TEST(PipedInterview, ThePromptIsSentBeforeTheNameIsRead) {
     ScratchDirectory directory;
-    PipedProcess process({appgen_program, directory.path(), std::nullopt, false});
+    PipedProcess process({.program = appgen_program, .directory = directory.path()});
     process.send("\r");
     EXPECT_TRUE(process.read_until("\033[1;30mplication : "));
     const std::string& output = process.output();

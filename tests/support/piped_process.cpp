@@ -22,16 +22,29 @@ PipedProcess::PipedProcess(const Options& options) {
         output_pipe[0] = -1;
     }
 
+    if (options.output_pipe_size > 0) fcntl(output_pipe[1], F_SETPIPE_SZ, options.output_pipe_size);
+    if (options.nonblocking) {
+        fcntl(input_pipe[0], F_SETFL, O_NONBLOCK);
+        fcntl(output_pipe[1], F_SETFL, O_NONBLOCK);
+    }
+    std::vector<std::string> words = options.wrapper;
+    words.push_back(options.program);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
     pid_ = fork();
     if (pid_ == 0) {
         int in = input_pipe[0];
         if (options.input_file) in = open(options.input_file->c_str(), O_RDONLY);
         dup2(in, 0);
         dup2(output_pipe[1], 1);
+        if (options.output_file) dup2(open(options.output_file->c_str(), O_WRONLY), 1);
+        if (options.output_closed) close(1);
         if (chdir(options.directory.c_str()) != 0) _exit(126);
         setenv("LANG", "C.UTF-8", 1);
         signal(SIGPIPE, SIG_DFL);
-        execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(input_pipe[0]);
@@ -105,7 +118,11 @@ int PipedProcess::finish() {
 
 PipedRun run_piped(const std::filesystem::path& program, const std::filesystem::path& directory,
                    std::string_view input) {
-    PipedProcess process({program, directory, std::nullopt, false});
+    return run_piped(PipedProcess::Options{.program = program, .directory = directory}, input);
+}
+
+PipedRun run_piped(const PipedProcess::Options& options, std::string_view input) {
+    PipedProcess process(options);
     process.send(input);
     const int status = process.finish();
     return {process.output(), status};

@@ -12,14 +12,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class PipedProcess {
 public:
     struct Options {
         std::filesystem::path program;
         std::filesystem::path directory;
-        std::optional<std::filesystem::path> input_file;  // instead of the input pipe
+        std::optional<std::filesystem::path> input_file{};  // instead of the input pipe
         bool output_reader_gone = false;  // the output pipe's reader closed before the start
+        bool output_closed = false;       // started with descriptor 1 closed
+        std::optional<std::filesystem::path> output_file{};  // instead of the output pipe
+        bool nonblocking = false;         // O_NONBLOCK left set on both pipes
+        int output_pipe_size = 0;         // the output pipe's capacity, if not the default
+        std::vector<std::string> wrapper{};  // a command that runs the program, such as strace
     };
 
     explicit PipedProcess(const Options& options);
@@ -55,3 +61,4 @@ struct PipedRun {
 };
 PipedRun run_piped(const std::filesystem::path& program, const std::filesystem::path& directory,
                    std::string_view input);
+PipedRun run_piped(const PipedProcess::Options& options, std::string_view input);

@@ -1,0 +1,156 @@
+// Redirected runs against faults of their surroundings: an output that takes
+// nothing, interrupted and partial reads and writes, non-blocking pipes, and
+// records on both sides of the 512-byte block.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "support/example_application.h"
+#include "support/piped_process.h"
+#include "support/scratch_directory.h"
+
+namespace {
+
+bool exited_with_zero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+bool strace_available() { return std::system("strace -V >/dev/null 2>&1") == 0; }
+
+PipedProcess::Options options_in(const ScratchDirectory& directory) {
+    return {.program = appgen_program, .directory = directory.path()};
+}
+
+// The answers of a record with this many bytes of text: the labels' 216,
+// and the rest spread evenly over the 23 answers.
+std::array<std::string, 23> answers_for_text_of(std::size_t text_bytes) {
+    std::array<std::string, 23> answers;
+    const std::size_t answer_bytes = text_bytes - 216;
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        const std::size_t length = answer_bytes / 23 + (i < answer_bytes % 23);
+        answers[i] = std::string(length, static_cast<char>('a' + i));
+    }
+    return answers;
+}
+
+std::string input_of(std::string_view file_name, const std::array<std::string, 23>& answers) {
+    std::string input = "k" + std::string(file_name) + "\n";
+    for (const std::string& answer : answers) input += answer + "\n";
+    return input;
+}
+
+// How many write calls of the run reached the named file, from strace's log.
+std::size_t writes_to(const std::filesystem::path& log, const std::string& file_name) {
+    std::ifstream in(log);
+    std::size_t count = 0;
+    for (std::string line; std::getline(in, line);)
+        count += line.find("write(") != std::string::npos && line.find("/" + file_name + ">") != std::string::npos;
+    return count;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// An output that takes nothing
+// ---------------------------------------------------------------------------
+
+TEST(PipedFaults, AnOutputThatTakesNothingLeavesTheRecordWhole) {
+    struct OutputCase {
+        const char* name;
+        bool reader_gone, closed;
+        std::optional<std::filesystem::path> file;
+    };
+    for (const OutputCase& output : {OutputCase{"a reader that went away", true, false, std::nullopt},
+                                     OutputCase{"descriptor 1 closed", false, true, std::nullopt},
+                                     OutputCase{"a full device", false, false, "/dev/full"}}) {
+        ScratchDirectory directory;
+        PipedProcess::Options options = options_in(directory);
+        options.output_reader_gone = output.reader_gone;
+        options.output_closed = output.closed;
+        options.output_file = output.file;
+        const PipedRun run = run_piped(options, example_input_lines("app") + "ab");
+        EXPECT_TRUE(exited_with_zero(run.status)) << output.name << ": status " << run.status;
+        EXPECT_EQ(directory.read("app"), example_record) << output.name;
+        EXPECT_EQ(directory.entry_count(), 1u) << output.name;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Interrupted, partial and non-blocking reads and writes
+// ---------------------------------------------------------------------------
+
+TEST(PipedFaults, RefusedAndInterruptedCallsChangeNoByte) {
+    ScratchDirectory reference_directory;
+    const std::string input = example_input_lines("app") + "ab";
+    const PipedRun reference = run_piped(options_in(reference_directory), input);
+    ASSERT_TRUE(exited_with_zero(reference.status));
+    ASSERT_GT(reference.output.size(), 4096u) << "more than the small pipe below takes";
+
+    {
+        // Non-blocking pipes: no input yet, and an output of one page that
+        // nobody reads for a while.  The calls say "try again".
+        ScratchDirectory directory;
+        PipedProcess::Options options = options_in(directory);
+        options.nonblocking = true;
+        options.output_pipe_size = 4096;
+        PipedProcess process(options);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        process.send(input);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(exited_with_zero(process.finish()));
+        EXPECT_EQ(process.output(), reference.output) << "non-blocking pipes";
+        EXPECT_EQ(directory.read("app"), example_record) << "non-blocking pipes";
+    }
+
+    if (!strace_available()) GTEST_SKIP() << "strace is needed to interrupt the calls";
+    // Every other read of the input and write of the screen and the record
+    // fails with EINTR, as if a signal came.  Input and output are files
+    // here, so that the failures hit only the program's own calls.
+    ScratchDirectory directory;
+    directory.write("answers", input);
+    directory.write("screen", "");
+    PipedProcess::Options options = options_in(directory);
+    options.input_file = directory / "answers";
+    options.output_file = directory / "screen";
+    options.wrapper = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=read,write", "-e",
+                       "inject=read,write:error=EINTR:when=1+2"};
+    for (const char* name : {"answers", "screen", "app"}) {
+        options.wrapper.push_back("-P");
+        options.wrapper.push_back((directory / name).string());
+    }
+    PipedProcess process(options);
+    const int status = process.finish();
+    EXPECT_TRUE(exited_with_zero(status)) << "status " << status;
+    EXPECT_EQ(directory.read("screen"), reference.output) << "interrupted calls";
+    EXPECT_EQ(directory.read("app"), example_record) << "interrupted calls";
+}
+
+// ---------------------------------------------------------------------------
+// Records around the 512-byte block
+// ---------------------------------------------------------------------------
+
+TEST(PipedFaults, RecordsAroundTheBlockAreWhatAnUnbufferedWriterGives) {
+    const bool count_writes = strace_available();
+    struct BlockCase {
+        std::size_t text_bytes, writes;
+    };
+    for (const BlockCase& size : {BlockCase{511, 1}, BlockCase{512, 1}, BlockCase{513, 2}, BlockCase{653, 2}}) {
+        ScratchDirectory directory;
+        const auto answers = answers_for_text_of(size.text_bytes);
+        PipedProcess::Options options = options_in(directory);
+        const std::filesystem::path log = directory / "strace.log";
+        if (count_writes) options.wrapper = {"strace", "-qq", "-y", "-e", "trace=write", "-o", log.string()};
+        const PipedRun run = run_piped(options, input_of("rec", answers) + "ab");
+        EXPECT_TRUE(exited_with_zero(run.status)) << size.text_bytes;
+        const std::string expected = record_of(answers);
+        EXPECT_EQ(expected.size(), size.text_bytes + 22);
+        EXPECT_EQ(directory.read("rec"), expected) << size.text_bytes << " bytes of text";
+        if (count_writes) {
+            EXPECT_EQ(writes_to(log, "rec"), size.writes) << size.text_bytes << " bytes of text";
+        }
+    }
+}
