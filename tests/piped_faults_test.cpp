@@ -21,6 +21,14 @@ bool exited_with_zero(int status) { return WIFEXITED(status) && WEXITSTATUS(stat
 
 bool strace_available() { return std::system("strace -V >/dev/null 2>&1") == 0; }
 
+// strace, quiet, with its own options; a sanitizer's leak check, which
+// cannot run under a tracer, stays off.
+std::vector<std::string> strace_with(std::initializer_list<std::string> options) {
+    std::vector<std::string> words = {"strace", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0"};
+    words.insert(words.end(), options);
+    return words;
+}
+
 PipedProcess::Options options_in(const ScratchDirectory& directory) {
     return {.program = appgen_program, .directory = directory.path()};
 }
@@ -116,8 +124,7 @@ TEST(PipedFaults, RefusedAndInterruptedCallsChangeNoByte) {
     PipedProcess::Options options = options_in(directory);
     options.input_file = directory / "answers";
     options.output_file = directory / "screen";
-    options.wrapper = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=read,write", "-e",
-                       "inject=read,write:error=EINTR:when=1+2"};
+    options.wrapper = strace_with({"-o", "/dev/null", "-e", "trace=read,write", "-e", "inject=read,write:error=EINTR:when=1+2"});
     for (const char* name : {"answers", "screen", "app"}) {
         options.wrapper.push_back("-P");
         options.wrapper.push_back((directory / name).string());
@@ -143,7 +150,7 @@ TEST(PipedFaults, RecordsAroundTheBlockAreWhatAnUnbufferedWriterGives) {
         const auto answers = answers_for_text_of(size.text_bytes);
         PipedProcess::Options options = options_in(directory);
         const std::filesystem::path log = directory / "strace.log";
-        if (count_writes) options.wrapper = {"strace", "-qq", "-y", "-e", "trace=write", "-o", log.string()};
+        if (count_writes) options.wrapper = strace_with({"-y", "-e", "trace=write", "-o", log.string()});
         const PipedRun run = run_piped(options, input_of("rec", answers) + "ab");
         EXPECT_TRUE(exited_with_zero(run.status)) << size.text_bytes;
         const std::string expected = record_of(answers);

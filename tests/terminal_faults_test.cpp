@@ -133,7 +133,9 @@ TEST_P(TerminalGoesAway, EndsTheRunAtOnce) {
             EXPECT_EQ(directory_.read("app"), record_of(example_up_to(param.answers_before)));
         }
     }
-    if (param.answers_before == 0) EXPECT_EQ(directory_.entry_count(), 0u);
+    if (param.answers_before == 0) {
+        EXPECT_EQ(directory_.entry_count(), 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
