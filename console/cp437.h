@@ -60,6 +60,13 @@ inline void append_utf8(std::string& out, char32_t code_point) {
     }
 }
 
+// Whether a UTF-8 sequence of this length may encode this code point: not an
+// overlong form, a surrogate or a code past Unicode.
+inline bool well_formed_utf8(char32_t code_point, std::size_t length) {
+    constexpr std::array<char32_t, 5> smallest = {0, 0, 0x80, 0x800, 0x10000};
+    return code_point >= smallest[length] && !(code_point >= 0xD800 && code_point <= 0xDFFF) && code_point <= 0x10FFFF;
+}
+
 // Text typed on a UTF-8 terminal as the PC would have stored it: each
 // character as its CP437 byte, '?' for one the PC character set lacks and for
 // bytes that are no UTF-8.
@@ -78,6 +85,7 @@ inline std::string from_utf8(std::string_view text) {
             }
             code_point = (code_point << 6) | (next & 0x3F);
         }
+        if (length && !well_formed_utf8(code_point, length)) length = 0;
         const auto byte = length ? from_unicode(code_point) : std::nullopt;
         out += byte ? static_cast<char>(*byte) : '?';
         i += length ? length : 1;

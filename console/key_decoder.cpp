@@ -218,6 +218,8 @@ Parameters parse_parameters(std::span<const unsigned char> bytes) {
     int value = -1;
     for (unsigned char c : bytes) {
         if (c >= '0' && c <= '9') {
+            // No key has a number this long; it stops growing before it can overflow.
+            if (value > 9999) continue;
             value = (value < 0 ? 0 : value) * 10 + (c - '0');
             if (value > 9999) parsed.valid = false;
         } else if (c == ';') {
@@ -293,14 +295,20 @@ DecodedKey decode_utf8(std::span<const unsigned char> bytes, milliseconds silenc
         if ((bytes[i] & 0xC0) != 0x80) return reject(i);
         code_point = (code_point << 6) | (bytes[i] & 0x3F);
     }
+    if (!cp437::well_formed_utf8(code_point, length)) return reject(length);
     auto code = cp437::from_unicode(code_point);
     return code ? character(*code, length) : reject(length);
 }
 
 }  // namespace
 
+// Ctrl-2 (Ctrl-@, Ctrl-Space) sends NUL, which the PC gives as an extended
+// key of its own; a 0 with a 0 after it would be no key at all.
+constexpr std::uint8_t ctrl_2_scan_code = 3;
+
 DecodedKey KeyDecoder::decode(std::span<const unsigned char> bytes, milliseconds silence) const {
     const unsigned char first = bytes[0];
+    if (first == 0) return extended(ctrl_2_scan_code, 1);
     if (first != keys::escape) {
         if (first >= 0x80 && settings_.utf8) return decode_utf8(bytes, silence);
         if (first == settings_.erase_character) return character(keys::backspace, 1);

@@ -41,6 +41,7 @@ TEST(KeyDecoder, CharacterKeysGiveTheirPcCodes) {
     EXPECT_EQ(codes("\x03"), std::make_pair(3, 0));
     EXPECT_EQ(codes("\x13"), std::make_pair(19, 0));
     EXPECT_EQ(codes("\x11"), std::make_pair(17, 0));
+    EXPECT_EQ(codes(std::string_view("\0", 1)), std::make_pair(0, 3)) << "Ctrl-2 is extended, as on the PC";
     EXPECT_EQ(codes("a"), std::make_pair(int{'a'}, 0));
     EXPECT_EQ(codes("\xc3\xa9"), std::make_pair(130, 0)) << "é is CP437 130";
     EXPECT_EQ(codes("\xe2\x96\x91"), std::make_pair(176, 0)) << "░ is CP437 176";
@@ -56,6 +57,9 @@ TEST(KeyDecoder, AnIncompleteUtf8CharacterWaitsAndAStrayByteIsRejected) {
     EXPECT_EQ(decode("\xc3", keys::sequence_wait).outcome, Outcome::reject);
     EXPECT_EQ(decode("\xa9").outcome, Outcome::reject);
     EXPECT_EQ(decode("\xe2\x82\xac"), (DecodedKey{Outcome::reject, 3, 0, 0, {}})) << "€ has no CP437 code";
+    for (std::string_view malformed : {"\xe0\x80\x80", "\xf0\x80\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80"})
+        EXPECT_EQ(decode(malformed), (DecodedKey{Outcome::reject, malformed.size(), 0, 0, {}}))
+            << "overlong, surrogate or past Unicode: " << testing::PrintToString(std::string(malformed));
 }
 
 // ---------------------------------------------------------------------------
@@ -85,7 +89,8 @@ TEST(KeyDecoder, AStartedSequenceIsAwaitedLongerThanALoneEscape) {
 
 TEST(KeyDecoder, UnknownSequencesAreTakenWhole) {
     for (const char* unknown : {"\033[99~", "\033[57;3~", "\033[E", "\033[G", "\033[Z", "\033[?1;2c", "\033[<0;3;4M",
-                                "\033OE", "\033[[F", "\033[2;3;4~", "\033[1;5z", "\033O5j", "\033#"}) {
+                                "\033OE", "\033[[F", "\033[2;3;4~", "\033[1;5z", "\033O5j", "\033#",
+                                "\033[66666666662~", "\033O66666666666P"}) {
         const DecodedKey key = decode(unknown);
         EXPECT_EQ(key.outcome, Outcome::reject) << testing::PrintToString(std::string(unknown));
         EXPECT_EQ(key.length, std::string_view(unknown).size()) << testing::PrintToString(std::string(unknown));

@@ -1,0 +1,75 @@
+// Any bytes as a redirected input: a title key, then words until the input
+// has ended.  Each word must be the start of the next run of word bytes in
+// the input, cut to its room, and the input must end where the words do.
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+
+namespace {
+
+int input_file = -1;
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+bool is_white_space(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    input_file = memfd_create("input", 0);
+    const int nothing = open("/dev/null", O_WRONLY);
+    dup2(nothing, 1);  // the console's output is not looked at
+    close(nothing);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    ftruncate(input_file, 0);
+    if (size > 0 && pwrite(input_file, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
+    lseek(input_file, 0, SEEK_SET);
+    dup2(input_file, 0);
+
+    // The input as far as a byte 26, which ends it; as the title key it is
+    // just a key.
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::string_view words_part = input.substr(0, input.find('\x1a', 1));
+
+    Console console;
+    std::size_t position = 1;  // after the title key
+    console.read_key();
+    for (std::size_t read = 0;; ++read) {
+        // Exactly the room of a file name or an answer, so that a byte too
+        // many is out of bounds.
+        std::vector<char> destination(read == 0 ? 14 : 20, '\x55');
+        console.read_word(destination);
+        const std::size_t length = strnlen(destination.data(), destination.size());
+        check(length < destination.size());
+        const std::string_view word(destination.data(), length);
+
+        while (position < words_part.size() && is_white_space(words_part[position])) ++position;
+        if (word.empty() && (position >= words_part.size() || words_part[position] != '\0')) {
+            check(position >= words_part.size());  // the input has ended
+            break;
+        }
+        std::size_t run_end = position;
+        while (run_end < words_part.size() && !is_white_space(words_part[run_end])) ++run_end;
+        const std::string_view run = words_part.substr(position, run_end - position);
+        // A word stops at a NUL, as a text does.
+        check(run.substr(0, word.size()) == word);
+        check(word.size() == std::min({run.size(), destination.size() - 1, run.find('\0')}));
+        position = run_end;
+    }
+    return 0;
+}
