@@ -48,5 +48,5 @@ TEST(Cp437, TypedUtf8BecomesCp437AndWhatItLacksAQuestionMark) {
     EXPECT_EQ(cp437::from_utf8("\u20ac1"), "?1") << "no euro sign on the PC";
     EXPECT_EQ(cp437::from_utf8("a\xc3"), "a?") << "a cut character";
     EXPECT_EQ(cp437::from_utf8("\xff\xa9z"), "??z") << "bytes that are no UTF-8";
-    EXPECT_EQ(cp437::from_utf8("\xe0\x80\x80a"), "???a") << "an overlong NUL is no NUL";
+    EXPECT_EQ(cp437::from_utf8("\xe0\x80\x80" "a"), "???a") << "an overlong NUL is no NUL";
 }
