@@ -18,7 +18,10 @@
 namespace keys {
 
 // An ESC that nothing follows within this time is the Escape key itself.
-inline constexpr std::chrono::milliseconds lone_escape_wait{30};
+// A terminal sends a key's sequence in one write, so its bytes come
+// together; the wait only bridges a link that splits them, and stays below
+// what a user notices.
+inline constexpr std::chrono::milliseconds lone_escape_wait{20};
 // Once a sequence has begun, its remaining bytes may come this much later
 // (a slow serial or network link) and still belong to it.
 inline constexpr std::chrono::milliseconds sequence_wait{500};
