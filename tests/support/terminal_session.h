@@ -89,5 +89,6 @@ private:
     VTermScreen* screen_ = nullptr;
 };
 
-// The record of the modes a test compares before and after a run.
+// The whole of the modes, compared before and after a run: flags, line
+// discipline, control characters and speeds.
 bool same_modes(const termios& a, const termios& b);
