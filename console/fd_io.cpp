@@ -1,7 +1,6 @@
 #include "console/fd_io.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -42,14 +41,5 @@ ssize_t read_some(int fd, void* buffer, std::size_t size) {
             continue;
         }
         return -1;
-    }
-}
-
-void keep_standard_descriptors_open() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-        // The lowest free descriptor is this one.
-        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-        if (opened >= 0 && opened != fd) close(opened);
     }
 }

@@ -17,7 +17,3 @@ std::size_t write_all(int fd, std::string_view bytes);
 // Reads what is there, waiting for at least one byte: the count, 0 at the
 // end of the input, -1 when the read failed.
 ssize_t read_some(int fd, void* buffer, std::size_t size);
-
-// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed, so
-// that no file opened later takes the place of the input or the screen.
-void keep_standard_descriptors_open();
