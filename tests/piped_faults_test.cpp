@@ -19,7 +19,8 @@ namespace {
 
 bool exited_with_zero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
-bool strace_available() { return std::system("strace -V >/dev/null 2>&1") == 0; }
+// strace is there and may trace here (a sandbox can forbid it).
+bool strace_available() { return std::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0; }
 
 // strace, quiet, with its own options; a sanitizer's leak check, which
 // cannot run under a tracer, stays off.
