@@ -7,14 +7,15 @@
 
 namespace {
 
-// Shared with the signal handlers, which may run at any point in between.
+// Shared with the signal handlers.  These are in place only while the raw
+// modes are, and both change with the signals held back, so a handler always
+// finds the terminal in raw mode and these set.
 int raw_terminal = -1;
 termios saved_modes;
 termios raw_modes;
-volatile std::sig_atomic_t raw_active = 0;
 
 void restore_and_die(int signal_number) {
-    if (raw_active) tcsetattr(raw_terminal, TCSANOW, &saved_modes);
+    tcsetattr(raw_terminal, TCSANOW, &saved_modes);
     std::signal(signal_number, SIG_DFL);
     raise(signal_number);
 }
@@ -38,7 +39,7 @@ void stop_in_saved_modes(int) {
     raise(SIGTSTP);
     sigaction(SIGTSTP, &ours, nullptr);
 
-    if (raw_active) tcsetattr(raw_terminal, TCSANOW, &raw_modes);
+    tcsetattr(raw_terminal, TCSANOW, &raw_modes);
     errno = saved_errno;
 }
 
@@ -46,7 +47,7 @@ void stop_in_saved_modes(int) {
 // modes; the key is still awaited in raw mode.
 void resume_raw(int) {
     const int saved_errno = errno;
-    if (raw_active) tcsetattr(raw_terminal, TCSANOW, &raw_modes);
+    tcsetattr(raw_terminal, TCSANOW, &raw_modes);
     errno = saved_errno;
 }
 
@@ -106,14 +107,12 @@ RawKeyboardMode::RawKeyboardMode(int terminal) {
         if (previous_actions[i].sa_handler != SIG_IGN) sigaction(handled_signals[i].number, &action, nullptr);
     }
 
-    raw_active = 1;
     tcsetattr(terminal, TCSANOW, &raw_modes);
 }
 
 RawKeyboardMode::~RawKeyboardMode() {
     const HandledSignalsHeld held;
     tcsetattr(raw_terminal, TCSANOW, &saved_modes);
-    raw_active = 0;
     for (std::size_t i = 0; i < handled_signals.size(); ++i)
         sigaction(handled_signals[i].number, &previous_actions[i], nullptr);
 }
