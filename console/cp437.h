@@ -60,35 +60,50 @@ inline void append_utf8(std::string& out, char32_t code_point) {
     }
 }
 
-// Whether a UTF-8 sequence of this length may encode this code point: not an
-// overlong form, a surrogate or a code past Unicode.
-inline bool well_formed_utf8(char32_t code_point, std::size_t length) {
+// The UTF-8 character at the start of some bytes: whole, with its code
+// point; cut off by their end; or no character, with the bytes that are
+// not one (an overlong form, a surrogate and a code past Unicode included).
+struct Utf8Character {
+    enum class Status { whole, cut_off, invalid };
+    Status status;
+    std::size_t length;  // the bytes it takes, or that are seen so far
+    char32_t code_point = 0;
+};
+
+inline Utf8Character first_utf8_character(std::string_view bytes) {
+    using enum Utf8Character::Status;
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    std::size_t length;
+    char32_t code_point;
+    if (lead < 0x80) return {whole, 1, lead};
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2, code_point = lead & 0x1F;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code_point = lead & 0x0F;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code_point = lead & 0x07;
+    else return {invalid, 1};
+
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i == bytes.size()) return {cut_off, i};
+        const auto next = static_cast<unsigned char>(bytes[i]);
+        if ((next & 0xC0) != 0x80) return {invalid, i};
+        code_point = (code_point << 6) | (next & 0x3F);
+    }
     constexpr std::array<char32_t, 5> smallest = {0, 0, 0x80, 0x800, 0x10000};
-    return code_point >= smallest[length] && !(code_point >= 0xD800 && code_point <= 0xDFFF) && code_point <= 0x10FFFF;
+    if (code_point < smallest[length] || (code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF)
+        return {invalid, length};
+    return {whole, length, code_point};
 }
 
 // Text typed on a UTF-8 terminal as the PC would have stored it: each
 // character as its CP437 byte, '?' for one the PC character set lacks and for
-// bytes that are no UTF-8.
+// each byte that is no UTF-8.
 inline std::string from_utf8(std::string_view text) {
     std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                           : lead >= 0xF0 && lead <= 0xF4                   ? 4 : 0;
-        char32_t code_point = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
-            if ((next & 0xC0) != 0x80) {
-                length = 0;
-                break;
-            }
-            code_point = (code_point << 6) | (next & 0x3F);
-        }
-        if (length && !well_formed_utf8(code_point, length)) length = 0;
-        const auto byte = length ? from_unicode(code_point) : std::nullopt;
+    while (!text.empty()) {
+        const Utf8Character character = first_utf8_character(text);
+        const bool whole = character.status == Utf8Character::Status::whole;
+        const auto byte = whole ? from_unicode(character.code_point) : std::nullopt;
         out += byte ? static_cast<char>(*byte) : '?';
-        i += length ? length : 1;
+        text.remove_prefix(whole ? character.length : 1);
     }
     return out;
 }

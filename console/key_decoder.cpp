@@ -282,22 +282,15 @@ DecodedKey decode_single_shift(std::span<const unsigned char> bytes, millisecond
 
 // A character typed on a UTF-8 terminal gives its CP437 code, as on the PC.
 DecodedKey decode_utf8(std::span<const unsigned char> bytes, milliseconds silence) {
-    const unsigned char lead = bytes[0];
-    std::size_t length;
-    char32_t code_point;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2, code_point = lead & 0x1F;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code_point = lead & 0x0F;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code_point = lead & 0x07;
-    else return reject(1);
-
-    for (std::size_t i = 1; i < length; ++i) {
-        if (i == bytes.size()) return incomplete(i, silence);
-        if ((bytes[i] & 0xC0) != 0x80) return reject(i);
-        code_point = (code_point << 6) | (bytes[i] & 0x3F);
+    const cp437::Utf8Character typed =
+        cp437::first_utf8_character({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    switch (typed.status) {
+    case cp437::Utf8Character::Status::cut_off: return incomplete(typed.length, silence);
+    case cp437::Utf8Character::Status::invalid: return reject(typed.length);
+    case cp437::Utf8Character::Status::whole: break;
     }
-    if (!cp437::well_formed_utf8(code_point, length)) return reject(length);
-    auto code = cp437::from_unicode(code_point);
-    return code ? character(*code, length) : reject(length);
+    auto code = cp437::from_unicode(typed.code_point);
+    return code ? character(*code, typed.length) : reject(typed.length);
 }
 
 }  // namespace
