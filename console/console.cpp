@@ -195,11 +195,15 @@ std::optional<unsigned char> Console::next_input_byte() {
         std::array<char, input_chunk_size> chunk;
         const ssize_t count = read_some(input_fd, chunk.data(), chunk.size());
         if (count <= 0) return std::nullopt;
-        std::string_view bytes(chunk.data(), static_cast<std::size_t>(count));
-        // A terminal in canonical mode gives whole lines, so no character is
-        // split between two reads.
-        const std::string typed = input_is_terminal_ && utf8_terminal_ ? cp437::from_utf8(bytes) : std::string(bytes);
-        unread_input_.assign(typed.begin(), typed.end());
+        const std::string_view bytes(chunk.data(), static_cast<std::size_t>(count));
+        if (input_is_terminal_ && utf8_terminal_) {
+            // A terminal in canonical mode gives whole lines, so no character
+            // is split between two reads.
+            const std::string typed = cp437::from_utf8(bytes);
+            unread_input_.assign(typed.begin(), typed.end());
+        } else {
+            unread_input_.assign(bytes.begin(), bytes.end());
+        }
     }
     const auto byte = static_cast<unsigned char>(unread_input_.front());
     unread_input_.pop_front();
