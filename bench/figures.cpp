@@ -48,8 +48,12 @@ Run run(const std::vector<std::string>& command, const fs::path& input, const fs
     const auto start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
-        dup2(open(input.c_str(), O_RDONLY), 0);
-        dup2(open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+        const int in = open(input.c_str(), O_RDONLY);
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(in, 0);
+        dup2(out, 1);
+        close(in);
+        close(out);
         if (chdir(directory.c_str()) != 0) _exit(126);
         execvp(argv[0], argv.data());
         _exit(127);
@@ -81,7 +85,7 @@ std::string standard_output_bytes(const fs::path& log) {
         if (call == std::string::npos) continue;
         const auto open_quote = line.find('"', call);
         const auto close_quote = line.find('"', open_quote + 1);
-        for (std::size_t i = open_quote + 1; i + 3 < close_quote + 1; i += 4)
+        for (std::size_t i = open_quote + 1; i + 4 <= close_quote; i += 4)
             bytes += static_cast<char>(std::stoi(line.substr(i + 2, 2), nullptr, 16));
     }
     return bytes;

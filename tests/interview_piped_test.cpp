@@ -1,8 +1,6 @@
 // The interview with its input from a pipe or file and its output redirected:
 // the application file byte for byte, and the output as an ANSI recording.
 
-#include <sys/wait.h>
-
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -10,10 +8,9 @@
 #include "support/example_application.h"
 #include "support/piped_process.h"
 #include "support/scratch_directory.h"
+#include "support/wait_status.h"
 
 namespace {
-
-bool exited_with_zero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
 using AnswerChanges = std::initializer_list<std::pair<std::size_t, std::string>>;
 

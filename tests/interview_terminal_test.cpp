@@ -3,12 +3,12 @@
 // the terminal's modes after every way out.
 
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 #include "support/example_application.h"
 #include "support/terminal_test.h"
+#include "support/wait_status.h"
 
 namespace {
 
@@ -25,8 +25,6 @@ constexpr std::array<AnswerCell, 23> answer_cells = {{
     {2, 2}, {2, 3}, {2, 4},
 }};
 
-bool exited_with_zero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
-
 class TerminalInterview : public TerminalTest {
 protected:
     void at_answer(std::size_t index) {
@@ -42,10 +40,8 @@ TEST_F(TerminalInterview, EscapeAtTheTitleEndsTheRunWithNoFileAndTheModesAsBefor
     EXPECT_EQ(session.cursor_column(), 1);
     EXPECT_EQ(session.cursor_row(), 20);
 
-    session.type("\033");
-    EXPECT_TRUE(exited_with_zero(session.wait_for_exit()));
+    expect_clean_end_after("\033");
     EXPECT_EQ(directory_.entry_count(), 0u);
-    expect_modes_restored();
     EXPECT_NE(session.text(18).find("APPLiCATiON"), std::string::npos) << "the title screen stays";
     EXPECT_EQ(session.text(20), std::string(80, ' '));
 }
@@ -121,9 +117,7 @@ TEST_F(TerminalInterview, AnApplicantTypingLineByLineGetsTheExampleRecord) {
     EXPECT_EQ(directory_.read("app.txt"), example_record) << "closed before the closing screens";
     press("n");
     EXPECT_EQ(session.text(11, 24, 53), "Programmed by Vexil -/- [VoRN]");
-    session.type("c");
-    EXPECT_TRUE(exited_with_zero(session.wait_for_exit()));
-    expect_modes_restored();
+    expect_clean_end_after("c");
 }
 
 TEST_F(TerminalInterview, WordsSpreadOverLinesAnswerTheItemsInOrder) {
@@ -147,10 +141,8 @@ TEST_F(TerminalInterview, WordsSpreadOverLinesAnswerTheItemsInOrder) {
     at_answer(20);
     line("nothing much lately and more words");
     EXPECT_EQ(session.text(11, 24, 53), "Programmed by Vexil -/- [VoRN]");
-    session.type("q");
-    EXPECT_TRUE(exited_with_zero(session.wait_for_exit()));
+    expect_clean_end_after("q");
     EXPECT_EQ(directory_.read("app"), example_record);
-    expect_modes_restored();
 }
 
 TEST_F(TerminalInterview, EndOfInputEmptiesTheRestButTheClosingScreensWaitForKeys) {
@@ -164,9 +156,7 @@ TEST_F(TerminalInterview, EndOfInputEmptiesTheRestButTheClosingScreensWaitForKey
     press("\033");  // even Escape is just a key here
     EXPECT_EQ(session.cursor_column(), 49);
     EXPECT_EQ(session.cursor_row(), 11);
-    session.type("\r");
-    EXPECT_TRUE(exited_with_zero(session.wait_for_exit()));
-    expect_modes_restored();
+    expect_clean_end_after("\r");
 }
 
 TEST_F(TerminalInterview, TypedLinesAreEditedByTheTerminalAndStoredInCp437) {

@@ -2,7 +2,6 @@
 // nothing, interrupted and partial reads and writes, non-blocking pipes, and
 // records on both sides of the 512-byte block.
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,10 +13,9 @@
 #include "support/example_application.h"
 #include "support/piped_process.h"
 #include "support/scratch_directory.h"
+#include "support/wait_status.h"
 
 namespace {
-
-bool exited_with_zero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
 // strace is there and may trace here (a sandbox can forbid it).
 bool strace_available() { return std::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0; }

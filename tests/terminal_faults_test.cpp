@@ -3,7 +3,6 @@
 // and a screen that takes no output.
 
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -11,11 +10,9 @@
 
 #include "support/example_application.h"
 #include "support/terminal_test.h"
+#include "support/wait_status.h"
 
 namespace {
-
-bool exited_with_zero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
-bool ended_by(int status, int signal_number) { return WIFSIGNALED(status) && WTERMSIG(status) == signal_number; }
 
 TerminalSession::Options options_for(const std::filesystem::path& program) {
     TerminalSession::Options options;
@@ -157,20 +154,16 @@ TEST_F(TerminalFaults, ANonBlockingTerminalIsWaitedForAndWrittenWhole) {
     answer_the_example("app");
     press("n");
     EXPECT_EQ(session.text(11, 24, 53), "Programmed by Vexil -/- [VoRN]");
-    session.type("\033");
-    EXPECT_TRUE(exited_with_zero(session.wait_for_exit()));
+    expect_clean_end_after("\033");
     EXPECT_EQ(directory_.read("app"), example_record);
-    expect_modes_restored();
 }
 
 TEST_F(TerminalFaults, AScreenThatTakesNoOutputLeavesTheRunAndTheModesUnchanged) {
     TerminalSession::Options options = options_for(appgen_program);
     options.output = "/dev/full";
-    TerminalSession& session = start(options);
+    start(options);
     answer_the_example("app");
     press("n");
-    session.type("c");
-    EXPECT_TRUE(exited_with_zero(session.wait_for_exit()));
+    expect_clean_end_after("c");
     EXPECT_EQ(directory_.read("app"), example_record);
-    expect_modes_restored();
 }

@@ -9,8 +9,17 @@
 #include <stdexcept>
 
 namespace {
+
 using Clock = std::chrono::steady_clock;
+
+// Opens a file on the given descriptor, leaving no other open.
+void open_as(const std::filesystem::path& path, int flags, int fd) {
+    const int opened = open(path.c_str(), flags);
+    dup2(opened, fd);
+    close(opened);
 }
+
+}  // namespace
 
 PipedProcess::PipedProcess(const Options& options) {
     int input_pipe[2], output_pipe[2];
@@ -35,11 +44,10 @@ PipedProcess::PipedProcess(const Options& options) {
 
     pid_ = fork();
     if (pid_ == 0) {
-        int in = input_pipe[0];
-        if (options.input_file) in = open(options.input_file->c_str(), O_RDONLY);
-        dup2(in, 0);
+        dup2(input_pipe[0], 0);
         dup2(output_pipe[1], 1);
-        if (options.output_file) dup2(open(options.output_file->c_str(), O_WRONLY), 1);
+        if (options.input_file) open_as(*options.input_file, O_RDONLY, 0);
+        if (options.output_file) open_as(*options.output_file, O_WRONLY, 1);
         if (options.output_closed) close(1);
         if (chdir(options.directory.c_str()) != 0) _exit(126);
         setenv("LANG", "C.UTF-8", 1);

@@ -7,6 +7,7 @@
 
 #include "support/scratch_directory.h"
 #include "support/terminal_session.h"
+#include "support/wait_status.h"
 
 class TerminalTest : public ::testing::Test {
 protected:
@@ -32,6 +33,14 @@ protected:
 
     // Types a line and waits until the program wants the next one.
     void line(std::string_view text) { press(std::string(text) + "\r"); }
+
+    // Types the run's last key and expects a clean end: status 0, and the
+    // terminal's modes as they were before.
+    void expect_clean_end_after(std::string_view last_key) {
+        session_->type(last_key);
+        EXPECT_TRUE(exited_with_zero(session_->wait_for_exit()));
+        expect_modes_restored();
+    }
 
     void expect_modes_restored() {
         EXPECT_TRUE(same_modes(session_->modes(), session_->initial_modes())) << "terminal modes changed";
