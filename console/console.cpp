@@ -59,7 +59,8 @@ std::string cursor_position(int column, int row) {
 Console::Console()
     : output_is_terminal_(is_terminal_like(output_fd)),
       input_is_terminal_(isatty(input_fd)),
-      utf8_terminal_(locale_is_utf8()),
+      // Only a terminal's character set matters; a recording keeps CP437.
+      utf8_terminal_(output_is_terminal_ || input_is_terminal_ ? locale_is_utf8() : true),
       translator_(make_translator(output_is_terminal_, utf8_terminal_)) {
     // A reader that went away must not end the run: the write fails instead.
     std::signal(SIGPIPE, SIG_IGN);
