@@ -5,6 +5,8 @@
 #include <csignal>
 #include <unistd.h>
 
+#include "console/fatal_signals.h"
+
 namespace {
 
 // Shared with the signal handlers.  These are in place only while the raw
@@ -13,12 +15,6 @@ namespace {
 int raw_terminal = -1;
 termios saved_modes;
 termios raw_modes;
-
-void restore_and_die(int signal_number) {
-    tcsetattr(raw_terminal, TCSANOW, &saved_modes);
-    std::signal(signal_number, SIG_DFL);
-    raise(signal_number);
-}
 
 // Stops with the saved modes in force; the continue lands after raise().
 // In an orphaned process group the kernel drops the stop, and the key is
@@ -56,18 +52,13 @@ struct HandledSignal {
     void (*handler)(int);
 };
 
-// The signals that end the program by default, which the keyboard does not
-// send in raw mode but another process may; and a stop (kill -TSTP, or
-// SIGSTOP and a continue), which hands the terminal back to the shell and
-// takes it again afterwards.
-constexpr std::array<HandledSignal, 6> handled_signals = {{
-    {SIGHUP, restore_and_die},
-    {SIGINT, restore_and_die},
-    {SIGQUIT, restore_and_die},
-    {SIGTERM, restore_and_die},
+// A stop (kill -TSTP, or SIGSTOP and a continue) hands the terminal back to
+// the shell and takes it again afterwards.  The signals that end the program
+// restore the modes through fatal_signals.
+constexpr auto handled_signals = std::to_array<HandledSignal>({
     {SIGTSTP, stop_in_saved_modes},
     {SIGCONT, resume_raw},
-}};
+});
 std::array<struct sigaction, handled_signals.size()> previous_actions;
 
 // Holds the handled signals back while the modes and the handlers change
@@ -107,12 +98,14 @@ RawKeyboardMode::RawKeyboardMode(int terminal) {
         if (previous_actions[i].sa_handler != SIG_IGN) sigaction(handled_signals[i].number, &action, nullptr);
     }
 
+    fatal_signals::restore_terminal_on_death(terminal, saved_modes);
     tcsetattr(terminal, TCSANOW, &raw_modes);
 }
 
 RawKeyboardMode::~RawKeyboardMode() {
     const HandledSignalsHeld held;
     tcsetattr(raw_terminal, TCSANOW, &saved_modes);
+    fatal_signals::forget_terminal();
     for (std::size_t i = 0; i < handled_signals.size(); ++i)
         sigaction(handled_signals[i].number, &previous_actions[i], nullptr);
 }

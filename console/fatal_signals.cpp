@@ -1,0 +1,109 @@
+#include "console/fatal_signals.h"
+
+#include <array>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+constexpr auto fatal_signal_numbers = std::to_array<int>({
+    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+});
+
+constexpr char SGR_reset[] = "\033[0m";
+
+// Shared with the handler.  They change only with the fatal signals held
+// back, so the handler never sees one half changed.
+int terminal_fd = -1;
+termios terminal_modes;
+bool file_set = false;
+char file_path[PATH_MAX];
+
+std::array<struct sigaction, fatal_signal_numbers.size()> previous_actions;
+bool handlers_installed = false;
+
+void undo_and_die(int signal_number) {
+    if (terminal_fd >= 0) {
+        tcsetattr(terminal_fd, TCSANOW, &terminal_modes);
+        [[maybe_unused]] const ssize_t ignored = write(terminal_fd, SGR_reset, sizeof SGR_reset - 1);
+    }
+    if (file_set) unlink(file_path);
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(signal_number, &default_action, nullptr);
+    sigset_t this_one;
+    sigemptyset(&this_one);
+    sigaddset(&this_one, signal_number);
+    sigprocmask(SIG_UNBLOCK, &this_one, nullptr);
+    raise(signal_number);
+}
+
+class FatalSignalsHeld {
+public:
+    FatalSignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int number : fatal_signal_numbers) sigaddset(&held, number);
+        sigprocmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~FatalSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    FatalSignalsHeld(const FatalSignalsHeld&) = delete;
+    FatalSignalsHeld& operator=(const FatalSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+// The handlers stand while there is something to undo, and only then.
+void update_handlers() {
+    const bool wanted = terminal_fd >= 0 || file_set;
+    if (wanted == handlers_installed) return;
+    for (std::size_t i = 0; i < fatal_signal_numbers.size(); ++i) {
+        if (wanted) {
+            struct sigaction action {};
+            action.sa_handler = undo_and_die;
+            sigfillset(&action.sa_mask);
+            sigaction(fatal_signal_numbers[i], nullptr, &previous_actions[i]);
+            if (previous_actions[i].sa_handler != SIG_IGN) sigaction(fatal_signal_numbers[i], &action, nullptr);
+        } else {
+            sigaction(fatal_signal_numbers[i], &previous_actions[i], nullptr);
+        }
+    }
+    handlers_installed = wanted;
+}
+
+}  // namespace
+
+namespace fatal_signals {
+
+void restore_terminal_on_death(int terminal, const termios& modes) {
+    const FatalSignalsHeld held;
+    terminal_fd = terminal;
+    terminal_modes = modes;
+    update_handlers();
+}
+
+void forget_terminal() {
+    const FatalSignalsHeld held;
+    terminal_fd = -1;
+    update_handlers();
+}
+
+void remove_file_on_death(const char* path) {
+    const FatalSignalsHeld held;
+    const std::size_t length = strnlen(path, sizeof file_path);
+    file_set = length < sizeof file_path;
+    if (file_set) std::memcpy(file_path, path, length + 1);
+    update_handlers();
+}
+
+void forget_file() {
+    const FatalSignalsHeld held;
+    file_set = false;
+    update_handlers();
+}
+
+}  // namespace fatal_signals
