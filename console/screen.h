@@ -1,0 +1,96 @@
+#pragma once
+// ============================================================================
+// Screen: the PC's text memory, 80 x 25 cells, kept by the console
+// ============================================================================
+// Each cell holds a CP437 character and a PC attribute.  The screen texts
+// change the cells by the rules of the PC's ANSI driver: CP437 characters
+// at the cursor, LF (to column 1 of the next row), CR, TAB, and the
+// sequences SGR, CUF, CUB, CUP and ED.  A character written in column 80
+// moves the cursor to the next row at once, and a line end on row 25
+// scrolls.  The screen knows no terminal: a renderer shows it on one.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// ---------------------------------------------------------------------------
+// PC attributes
+// ---------------------------------------------------------------------------
+// An attribute byte holds the foreground in bits 0-3, bit 3 its bright
+// form, and the background in bits 4-6.  The PC numbers its colours blue 1,
+// green 2, red 4; ANSI numbers them red 1, green 2, blue 4.
+namespace pc_colour {
+
+inline constexpr std::uint8_t black = 0, blue = 1, green = 2, cyan = 3, red = 4, magenta = 5, brown = 6,
+                              light_grey = 7, dark_grey = 8, bright_blue = 9, bright_green = 10,
+                              bright_cyan = 11, bright_red = 12, bright_magenta = 13, yellow = 14,
+                              bright_white = 15;
+inline constexpr std::uint8_t bright = 8;
+
+// The PC colour of ANSI colour n (SGR 30 + n, 40 + n).
+inline constexpr auto from_ansi = std::to_array<std::uint8_t>({black, red, green, brown, blue, magenta, cyan, light_grey});
+// The ANSI colour of PC colour n, bright left off.
+inline constexpr auto to_ansi = std::to_array<std::uint8_t>({0, 4, 2, 6, 1, 5, 3, 7});
+
+constexpr std::uint8_t attribute(std::uint8_t foreground, std::uint8_t background) {
+    return static_cast<std::uint8_t>(foreground | background << 4);
+}
+constexpr std::uint8_t foreground(std::uint8_t attribute) { return attribute & 0x0F; }
+constexpr std::uint8_t background(std::uint8_t attribute) { return (attribute >> 4) & 0x07; }
+
+// What SGR 0 gives: light grey on black.
+inline constexpr std::uint8_t normal = attribute(light_grey, black);
+
+}  // namespace pc_colour
+
+struct Cell {
+    unsigned char character = ' ';
+    std::uint8_t attribute = pc_colour::normal;
+
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+class Screen {
+public:
+    static constexpr int width = 80;
+    static constexpr int height = 25;
+
+    // Carries out screen text.  A sequence cut between two calls acts as one.
+    void write(std::string_view text);
+
+    // One character at the cursor in the current attribute, the cursor one
+    // cell on: past column 80 to the next row, past row 25 with a scroll.
+    void put(unsigned char character);
+    // Column 1 of the next row; on row 25 the screen scrolls up a row.
+    void new_line();
+    // Every cell blank in that attribute, the cursor at column 1, row 1;
+    // the current attribute stays.
+    void clear(std::uint8_t attribute);
+    // 1-based, column first; a cell off the screen leaves the cursor.
+    void move_cursor(int column, int row);
+
+    const Cell& cell(int column, int row) const { return cells_[index(column, row)]; }
+    int cursor_column() const { return cursor_column_; }
+    int cursor_row() const { return cursor_row_; }
+    std::uint8_t attribute() const { return attribute_; }
+
+    friend bool operator==(const Screen&, const Screen&) = default;
+
+private:
+    static constexpr std::size_t index(int column, int row) {
+        return static_cast<std::size_t>((row - 1) * width + (column - 1));
+    }
+    void scroll_up();
+    void control_sequence(char final_byte);
+    void select_graphic_rendition();
+
+    std::array<Cell, width * height> cells_{};
+    int cursor_column_ = 1;
+    int cursor_row_ = 1;
+    std::uint8_t attribute_ = pc_colour::normal;
+
+    enum class Parser : std::uint8_t { ground, escape, control_sequence };
+    Parser parser_ = Parser::ground;
+    std::string parameters_;  // of the control sequence being read
+};
