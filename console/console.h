@@ -3,32 +3,35 @@
 // Console: all screen output and keyboard input of the program
 // ============================================================================
 // Five operations carry everything: write_text, clear_screen, move_cursor,
-// read_key and read_word.  The screens are written as if to a PC text screen
-// of 80 x 25 in CP437 with ANSI sequences; the console makes a modern
-// terminal, or a file or pipe, behave like one.
+// read_key and read_word.  The screens are written to a PC text screen of
+// 80 x 25 in CP437 with ANSI sequences, which the console keeps in memory.
+// A terminal is shown what changed once before each wait for input, and
+// drawn whole again when it lost its screen; a file or pipe gets the
+// recording of the texts, CP437 as it is.
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "console/output_translator.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "console/terminal_mode.h"
+#include "console/vt_renderer.h"
 
 class Console {
 public:
     // Set-up changes nothing on the screen.
     Console();
-    // Sends whatever is still buffered.
+    // Shows the screen as it stands and hands the terminal back.
     ~Console();
 
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
-    // Writes the text byte for byte.  On a terminal it has acted on the
-    // screen when the call returns.
+    // Writes the text byte for byte; on the screen before the next wait.
     void write_text(std::string_view text);
 
     // Blanks the screen in the start-up colour and homes the cursor; the
@@ -42,41 +45,34 @@ public:
     // scan code of a key without a character.  27 also when the input ended.
     std::uint8_t read_key();
 
-    // Stores the next white-space delimited word of the typed lines, cut to
-    // destination.size() - 1 bytes and a terminating zero; an empty word
-    // once the input has ended.
-    void read_word(std::span<char> destination);
+    // Stores the next white-space delimited word, cut to destination.size()
+    // - 1 bytes and a terminating zero, and returns its length; an empty
+    // word once the input has ended.
+    std::size_t read_word(std::span<char> destination);
+
+    // Whether the keys come from a terminal, where a refused answer can be
+    // asked for again.
+    bool input_is_terminal() const { return terminal_mode_.active(); }
 
 private:
+    void show();
+    void redraw();
     void send_buffered();
-    void send_if_full();
-    void send_if_terminal();
-
-    std::uint8_t read_terminal_key();
-    std::optional<unsigned char> next_input_byte();
-    std::optional<unsigned char> next_terminal_byte();
-    bool has_pending_input();
-    bool read_line();
 
     static constexpr int input_fd = 0;
     static constexpr int output_fd = 1;
-    static constexpr std::size_t output_buffer_size = 4096;
-    static constexpr std::size_t input_chunk_size = 4096;
+    static constexpr std::size_t recording_buffer_size = 4096;
 
-    bool output_is_terminal_;
-    bool input_is_terminal_;
-    bool utf8_terminal_;
-    int width_ = 80;
-    int height_ = 25;
+    const bool output_is_terminal_;
+    const bool output_is_device_;  // a character device that is no terminal, as /dev/null
+    TerminalMode terminal_mode_;
+    const bool utf8_;  // the terminal's character set
+    RedrawSignals redraw_signals_;
 
-    OutputTranslator translator_;
+    Screen screen_;
+    std::optional<VtRenderer> renderer_;  // for a terminal; a recording otherwise
     std::string output_buffer_;
     bool output_failed_ = false;
 
-    std::deque<char> unread_input_;  // read from the device, not yet a key or part of a line
-    std::string pending_input_;  // the rest of the current line
-    std::size_t pending_position_ = 0;
-    bool input_ends_after_line_ = false;  // the line was cut by a byte 26 or the end of input
-    bool input_ended_ = false;
-    std::optional<std::uint8_t> held_key_code_;
+    Keyboard keyboard_;
 };

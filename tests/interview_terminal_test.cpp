@@ -55,7 +55,7 @@ TEST_P(TitleKey, LeadsToTheFileNamePrompt) {
     EXPECT_EQ(session.cursor_column(), 29);
     EXPECT_EQ(session.cursor_row(), 20);
     EXPECT_EQ(session.cell(29, 20).character, U' ') << "nothing of the key leaked into the line";
-    EXPECT_TRUE(same_modes(session.modes(), session.initial_modes())) << "raw only while a key is read";
+    EXPECT_TRUE(in_key_mode()) << "lines are read in key mode too";
 }
 
 // Enter, Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-V, a letter, arrows in normal and

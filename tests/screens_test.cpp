@@ -224,7 +224,8 @@ TEST_F(Screens, TheNoticeListsTheBoardsAtTheirTabStops) {
         EXPECT_EQ(session.text(piece.row, piece.column, last), piece.text);
         for (int column = piece.column; column <= last; ++column) {
             const ScreenCell cell = session.cell(column, piece.row);
-            EXPECT_EQ(cell.foreground, piece.colour) << piece.text << " column " << column;
+            // A blank shows only its background.
+            if (cell.character != U' ') EXPECT_EQ(cell.foreground, piece.colour) << piece.text << " column " << column;
             EXPECT_EQ(cell.background, black);
         }
     }

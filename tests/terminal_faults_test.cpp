@@ -30,8 +30,6 @@ protected:
         for (std::string_view answer : example_answers) line(answer);
     }
 
-    bool raw() const { return (session_->modes().c_lflag & (ICANON | ECHO)) == 0; }
-
     void wait_until_stopped() {
         for (int i = 0; i < 1000 && !session_->stopped(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_TRUE(session_->stopped());
@@ -47,7 +45,7 @@ protected:
 TEST_F(TerminalFaults, ASignalWhileAKeyIsAwaitedRestoresTheModesAndEndsTheRunByThatSignal) {
     for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
         TerminalSession& session = start(options_for(appgen_program));
-        ASSERT_TRUE(raw());
+        ASSERT_TRUE(in_key_mode());
         kill(session.pid(), signal_number);
         const int status = session.wait_for_exit();
         EXPECT_TRUE(ended_by(status, signal_number)) << "signal " << signal_number << ", status " << status;
@@ -65,7 +63,7 @@ TEST_F(TerminalFaults, AStoppedRunGivesTheTerminalBackAndTakesItAgainOnTheContin
     expect_modes_restored();
     kill(session.pid(), SIGCONT);
     session.wait_for_input();
-    EXPECT_TRUE(raw()) << "the key is awaited in key mode again";
+    EXPECT_TRUE(in_key_mode()) << "the key is awaited in key mode again";
 
     // A stop that cannot be caught, and a shell that meanwhile set its own
     // modes: the continue brings key mode back all the same.
@@ -74,11 +72,11 @@ TEST_F(TerminalFaults, AStoppedRunGivesTheTerminalBackAndTakesItAgainOnTheContin
     session.set_modes(session.initial_modes());
     kill(session.pid(), SIGCONT);
     session.wait_for_input();
-    EXPECT_TRUE(raw());
+    EXPECT_TRUE(in_key_mode());
 
     press("x");
     EXPECT_EQ(session.text(20, 1, 28), "Enter Name of Application : ") << "the key after the continue works";
-    expect_modes_restored();
+    EXPECT_TRUE(in_key_mode());
 }
 
 TEST_F(TerminalFaults, AStopThatTheKernelDropsLeavesTheKeyWaitAsItWas) {
@@ -88,7 +86,7 @@ TEST_F(TerminalFaults, AStopThatTheKernelDropsLeavesTheKeyWaitAsItWas) {
     kill(session.pid(), SIGTSTP);
     session.wait_for_input();
     EXPECT_FALSE(session.stopped());
-    EXPECT_TRUE(raw());
+    EXPECT_TRUE(in_key_mode());
     press("x");
     EXPECT_EQ(session.text(20, 1, 28), "Enter Name of Application : ");
 }

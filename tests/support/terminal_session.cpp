@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -154,19 +155,27 @@ char TerminalSession::process_state() const {
     return after_name == std::string::npos ? '?' : stat_line[after_name + 2];
 }
 
-// The kernel tells what a process waits in: asleep, in a read (system call
-// 0) of its standard input (descriptor 0), or in a poll (7) without a time
-// limit, which the program makes only for a descriptor that said "try
-// again"; and everything typed so far taken from the terminal.  A process
+// The kernel tells what a process waits in: asleep, in a read of its
+// standard input (descriptor 0), or in a poll or select without a time
+// limit; and everything typed so far taken from the terminal.  A process
 // just woken by typed bytes is runnable, or has them still waiting.
 bool TerminalSession::blocked_in_terminal_read() const {
     int unread = 0;
     if (ioctl(slave_, FIONREAD, &unread) != 0 || unread != 0) return false;
     if (process_state() != 'S') return false;
     std::ifstream syscall("/proc/" + std::to_string(program_pid_) + "/syscall");
-    std::string number, first, second, third;
-    syscall >> number >> first >> second >> third;
-    return (number == "0" && first == "0x0") || (number == "7" && (third == "0xffffffff" || third == "0xffffffffffffffff"));
+    long number = -1;
+    std::string arguments[6];
+    syscall >> number;
+    for (std::string& argument : arguments) syscall >> argument;
+    const bool no_time_limit_pointer = arguments[4] == "0x0";
+    if (number == SYS_read) return arguments[0] == "0x0";
+    if (number == SYS_pselect6) return no_time_limit_pointer;
+#ifdef SYS_poll
+    if (number == SYS_poll) return arguments[2] == "0xffffffff" || arguments[2] == "0xffffffffffffffff";
+#endif
+    if (number == SYS_ppoll) return arguments[2] == "0x0";
+    return false;
 }
 
 bool TerminalSession::stopped() const { return process_state() == 'T'; }

@@ -42,6 +42,9 @@ protected:
         expect_modes_restored();
     }
 
+    // Single bytes, unechoed: the console reads and echoes for itself.
+    bool in_key_mode() const { return (session_->modes().c_lflag & (ICANON | ECHO | ISIG)) == 0; }
+
     void expect_modes_restored() {
         EXPECT_TRUE(same_modes(session_->modes(), session_->initial_modes())) << "terminal modes changed";
     }

@@ -1,0 +1,43 @@
+#include "console/input_device.h"
+
+#include <cerrno>
+#include <sys/select.h>
+#include <unistd.h>
+
+#include "console/terminal_mode.h"
+
+InputDevice::Outcome InputDevice::read(std::string& into, std::size_t room,
+                                       std::optional<std::chrono::milliseconds> limit) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = limit ? Clock::now() + *limit : Clock::time_point::max();
+    for (;;) {
+        if (RedrawSignals::take()) return Outcome::redraw;
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(fd_, &readable);
+        timespec time_left{};
+        if (limit) {
+            const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
+            if (left.count() > 0) {
+                time_left.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
+                time_left.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
+            }
+        }
+        // pselect lets the redraw signals in only while it waits, so that
+        // none is missed between the check and the sleep.
+        const int ready = pselect(fd_ + 1, &readable, nullptr, nullptr, limit ? &time_left : nullptr, wait_mask_);
+        if (ready < 0) {
+            if (errno != EINTR) return Outcome::ended;
+            continue;
+        }
+        if (ready == 0) return Outcome::timed_out;
+
+        const std::size_t old_size = into.size();
+        into.resize(old_size + room);
+        const ssize_t count = ::read(fd_, into.data() + old_size, room);
+        into.resize(old_size + static_cast<std::size_t>(count > 0 ? count : 0));
+        if (count > 0) return Outcome::bytes;
+        if (count == 0) return Outcome::ended;
+        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return Outcome::ended;
+    }
+}

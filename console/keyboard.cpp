@@ -1,0 +1,241 @@
+#include "console/keyboard.h"
+
+#include <csignal>
+
+#include "console/line_editor.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr unsigned char end_of_text_byte = 26;  // Ctrl-Z, the DOS end of a text
+constexpr unsigned char redraw_key = 12;        // Ctrl-L
+constexpr std::size_t read_room = 4096;
+
+bool is_white_space(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
+bool is_line_end(unsigned char c) { return c == '\n' || c == '\r'; }
+
+// A special character that the terminal has switched off never matches.
+bool is(unsigned char special, std::uint8_t code) { return special != 0 && code == special; }
+
+}  // namespace
+
+Keyboard::Keyboard(InputDevice device, std::optional<TerminalKeys> terminal, Screen& echo, Hooks hooks)
+    : device_(device), terminal_(terminal), echo_(echo), hooks_(std::move(hooks)) {
+    if (terminal_) decoder_.emplace(KeyDecoder::Settings{terminal_->erase, terminal_->utf8});
+}
+
+// ---------------------------------------------------------------------------
+// The byte queue
+// ---------------------------------------------------------------------------
+
+// Reads more, showing the screen first; false when nothing came.
+bool Keyboard::fill(std::optional<milliseconds> limit) {
+    if (device_ended_) return false;
+    if (head_ == bytes_.size()) {
+        bytes_.clear();
+        head_ = 0;
+    }
+    for (;;) {
+        hooks_.before_wait();
+        switch (device_.read(bytes_, read_room, limit)) {
+        case InputDevice::Outcome::bytes: last_arrival_ = Clock::now(); return true;
+        case InputDevice::Outcome::timed_out: return false;
+        case InputDevice::Outcome::ended: device_ended_ = true; return false;
+        case InputDevice::Outcome::redraw: hooks_.redraw(); break;
+        }
+    }
+}
+
+std::optional<unsigned char> Keyboard::peek() {
+    if (queued() == 0 && !fill(std::nullopt)) return std::nullopt;
+    return static_cast<unsigned char>(bytes_[head_]);
+}
+
+void Keyboard::drop(std::size_t count) { head_ += count; }
+
+// ---------------------------------------------------------------------------
+// Keys
+// ---------------------------------------------------------------------------
+
+std::uint8_t Keyboard::read_key() {
+    if (held_key_code_) {
+        const std::uint8_t code = *held_key_code_;
+        held_key_code_.reset();
+        return code;
+    }
+    if (!terminal_) return read_redirected_key();
+    for (;;) {
+        const auto key = next_terminal_key();
+        if (!key) return keys::escape;
+        if (key->code == redraw_key) {
+            hooks_.redraw();
+            continue;
+        }
+        if (key->code == 0) held_key_code_ = key->scan_code;
+        return key->code;
+    }
+}
+
+// The next key from the terminal, or none once its input has ended.
+std::optional<DecodedKey> Keyboard::next_terminal_key() {
+    for (;;) {
+        if (queued() == 0 && !fill(std::nullopt)) {
+            if (device_ended_) {
+                input_ended_ = true;
+                return std::nullopt;
+            }
+            continue;
+        }
+        const auto silence = device_ended_ ? keys::sequence_wait
+                                           : std::chrono::duration_cast<milliseconds>(Clock::now() - last_arrival_);
+        const auto bytes = std::span(reinterpret_cast<const unsigned char*>(bytes_.data() + head_), queued());
+        const DecodedKey decoded = decoder_->decode(bytes, silence);
+        switch (decoded.outcome) {
+        case DecodedKey::Outcome::key:
+            drop(decoded.length);
+            if (line_feed_swallowed_) {
+                line_feed_swallowed_ = false;
+                if (decoded.code == '\n') continue;
+            }
+            return decoded;
+        case DecodedKey::Outcome::reject: drop(decoded.length); break;
+        case DecodedKey::Outcome::need_more: fill(decoded.wait); break;
+        }
+    }
+}
+
+std::uint8_t Keyboard::read_redirected_key() {
+    drop_rest_of_line();
+    if (input_ended_) return keys::escape;
+    for (;;) {
+        const auto byte = peek();
+        if (!byte) {
+            input_ended_ = true;
+            return keys::escape;
+        }
+        drop(1);
+        const bool swallowed = line_feed_swallowed_ && *byte == '\n';
+        line_feed_swallowed_ = *byte == '\r';
+        if (swallowed) continue;
+        return is_line_end(*byte) ? keys::enter : *byte;
+    }
+}
+
+// The keys after the last word are the bytes after its line.
+void Keyboard::drop_rest_of_line() {
+    while (mid_line_) {
+        const auto byte = peek();
+        if (!byte) return;
+        drop(1);
+        if (*byte == end_of_text_byte) {
+            input_ended_ = true;
+            return;
+        }
+        if (is_line_end(*byte)) {
+            mid_line_ = false;
+            line_feed_swallowed_ = *byte == '\r';
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Words
+// ---------------------------------------------------------------------------
+
+std::size_t Keyboard::read_word(std::span<char> destination) {
+    destination[0] = '\0';
+    if (input_ended_) return 0;
+    // The second code of an extended key pressed for an earlier key is no
+    // key of a later screen.
+    held_key_code_.reset();
+    if (!terminal_) return read_redirected_word(destination);
+
+    for (;;) {
+        while (line_position_ < line_.size() && is_white_space(static_cast<unsigned char>(line_[line_position_])))
+            ++line_position_;
+        if (line_position_ < line_.size()) {
+            std::size_t length = 0;
+            while (line_position_ < line_.size() && !is_white_space(static_cast<unsigned char>(line_[line_position_]))) {
+                if (length + 1 < destination.size()) destination[length++] = line_[line_position_];
+                ++line_position_;
+            }
+            destination[length] = '\0';
+            return length;
+        }
+        if (input_ends_after_line_) {
+            input_ended_ = true;
+            return 0;
+        }
+        read_line();
+    }
+}
+
+// A line typed and edited at the cursor, ended by Enter.
+void Keyboard::read_line() {
+    LineEditor editor(echo_);
+    line_.clear();
+    line_position_ = 0;
+    for (;;) {
+        const auto key = next_terminal_key();
+        if (!key) {
+            line_ = editor.text();
+            input_ends_after_line_ = true;
+            return;
+        }
+        const std::uint8_t code = key->code;
+        if (code == keys::enter || code == '\n') {
+            line_feed_swallowed_ = code == keys::enter;
+            line_ = editor.finish();
+            return;
+        }
+        if (is(terminal_->interrupt, code)) raise(SIGINT);
+        else if (is(terminal_->quit, code)) raise(SIGQUIT);
+        else if (is(terminal_->suspend, code)) raise(SIGTSTP);
+        else if (is(terminal_->end_of_file, code) && editor.empty()) {
+            input_ends_after_line_ = true;
+            return;
+        } else if (code == end_of_text_byte) {
+            line_ = editor.text();
+            input_ends_after_line_ = true;
+            return;
+        } else if (code == redraw_key) {
+            hooks_.redraw();
+        } else {
+            editor.press(code, key->scan_code);
+        }
+    }
+}
+
+std::size_t Keyboard::read_redirected_word(std::span<char> destination) {
+    for (;;) {
+        const auto byte = peek();
+        if (!byte || *byte == end_of_text_byte) {
+            if (byte) drop(1);
+            input_ended_ = true;
+            return 0;
+        }
+        if (!is_white_space(*byte)) break;
+        drop(1);
+        const bool swallowed = line_feed_swallowed_ && *byte == '\n';
+        line_feed_swallowed_ = *byte == '\r';
+        if (is_line_end(*byte) && !swallowed) mid_line_ = false;
+    }
+    line_feed_swallowed_ = false;
+    mid_line_ = true;
+    std::size_t length = 0;
+    for (;;) {
+        const auto byte = peek();
+        if (!byte || *byte == end_of_text_byte) {
+            if (byte) drop(1);
+            input_ended_ = true;
+            break;
+        }
+        if (is_white_space(*byte)) break;
+        if (length + 1 < destination.size()) destination[length++] = static_cast<char>(*byte);
+        drop(1);
+    }
+    destination[length] = '\0';
+    return length;
+}

@@ -1,0 +1,138 @@
+#include "console/terminal_mode.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+#include "console/fatal_signals.h"
+
+namespace {
+
+constexpr char SGR_reset[] = "\033[0m";
+
+// Shared with the handlers; set before they are installed.
+int mode_terminal = -1;
+termios shared_own_modes;
+termios key_modes;
+volatile sig_atomic_t redraw_requested = 0;
+
+void take_key_modes() {
+    if (mode_terminal >= 0) tcsetattr(mode_terminal, TCSANOW, &key_modes);
+}
+
+// Stops with the terminal's own modes and colours; the continue lands after
+// raise().  In an orphaned process group the kernel drops the stop, and the
+// run goes on as if nothing happened.
+void stop_in_own_modes(int) {
+    const int saved_errno = errno;
+    tcsetattr(mode_terminal, TCSANOW, &shared_own_modes);
+    [[maybe_unused]] const ssize_t ignored = write(mode_terminal, SGR_reset, sizeof SGR_reset - 1);
+
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction ours {};
+    sigaction(SIGTSTP, &stop, &ours);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &ours, nullptr);
+
+    take_key_modes();
+    redraw_requested = 1;
+    errno = saved_errno;
+}
+
+// After a SIGSTOP, which cannot be caught, the shell may have set its own
+// modes and drawn over the screen.
+void continue_in_key_modes(int) {
+    const int saved_errno = errno;
+    take_key_modes();
+    redraw_requested = 1;
+    errno = saved_errno;
+}
+
+void window_resized(int) { redraw_requested = 1; }
+
+struct sigaction action_of(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigfillset(&action.sa_mask);
+    return action;
+}
+
+struct sigaction previous_stop;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Key mode
+// ---------------------------------------------------------------------------
+
+TerminalMode::TerminalMode(int terminal) {
+    if (!isatty(terminal) || tcgetattr(terminal, &own_modes_) != 0) return;
+    shared_own_modes = own_modes_;
+    key_modes = own_modes_;
+    key_modes.c_lflag &= ~(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    key_modes.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | PARMRK);
+    key_modes.c_oflag |= OPOST | ONLCR;
+    key_modes.c_oflag &= ~(OCRNL | ONOCR | ONLRET);
+    key_modes.c_cc[VMIN] = 1;
+    key_modes.c_cc[VTIME] = 0;
+
+    mode_terminal = terminal;
+    fatal_signals::restore_terminal_on_death(terminal, own_modes_);
+    struct sigaction stop = action_of(stop_in_own_modes);
+    sigaction(SIGTSTP, nullptr, &previous_stop);
+    // A stop the program was started to ignore stays ignored.
+    if (previous_stop.sa_handler != SIG_IGN) sigaction(SIGTSTP, &stop, nullptr);
+    take_key_modes();
+    active_ = true;
+}
+
+TerminalMode::~TerminalMode() {
+    if (!active_) return;
+    sigset_t held, previous;
+    sigfillset(&held);
+    sigprocmask(SIG_BLOCK, &held, &previous);
+    tcsetattr(mode_terminal, TCSANOW, &own_modes_);
+    sigaction(SIGTSTP, &previous_stop, nullptr);
+    mode_terminal = -1;
+    fatal_signals::forget_terminal();
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Redraw signals
+// ---------------------------------------------------------------------------
+
+RedrawSignals::RedrawSignals(bool wanted) : wanted_(wanted) {
+    if (!wanted_) return;
+    sigset_t redraw;
+    sigemptyset(&redraw);
+    sigaddset(&redraw, SIGCONT);
+    sigaddset(&redraw, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &redraw, &previous_mask_);
+    wait_mask_ = previous_mask_;
+    sigdelset(&wait_mask_, SIGCONT);
+    sigdelset(&wait_mask_, SIGWINCH);
+
+    const struct sigaction on_continue = action_of(continue_in_key_modes);
+    const struct sigaction on_resize = action_of(window_resized);
+    sigaction(SIGCONT, &on_continue, &previous_continue_);
+    sigaction(SIGWINCH, &on_resize, &previous_resize_);
+}
+
+RedrawSignals::~RedrawSignals() {
+    if (!wanted_) return;
+    sigaction(SIGCONT, &previous_continue_, nullptr);
+    sigaction(SIGWINCH, &previous_resize_, nullptr);
+    sigprocmask(SIG_SETMASK, &previous_mask_, nullptr);
+}
+
+bool RedrawSignals::take() {
+    const bool requested = redraw_requested != 0;
+    redraw_requested = 0;
+    return requested;
+}

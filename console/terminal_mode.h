@@ -1,0 +1,58 @@
+#pragma once
+// ============================================================================
+// Terminal mode: the terminal in key mode for the whole run, and back
+// ============================================================================
+// The one place where the terminal's modes change.  From set-up to the end
+// the console reads single bytes, unechoed, with no signal keys, flow
+// control or line-end translation on input; it echoes and edits lines
+// itself.  Output keeps the kernel's LF to CR LF.  The terminal's own modes
+// come back at the end, when a signal ends the program (fatal_signals), and
+// while a stop lasts; the continue takes key mode again.
+//
+// Redraw signals: after a continue or a new window size the screen must be
+// drawn again.  Their handlers only set a flag; the signals are held back
+// except while the console waits for input, so that a wait never sleeps
+// through one.
+
+#include <csignal>
+#include <termios.h>
+
+class TerminalMode {
+public:
+    // Key mode on that descriptor, if it is a terminal; else nothing changes.
+    explicit TerminalMode(int terminal);
+    ~TerminalMode();
+    TerminalMode(const TerminalMode&) = delete;
+    TerminalMode& operator=(const TerminalMode&) = delete;
+
+    bool active() const { return active_; }
+    // The terminal's own modes, for its special characters (erase, interrupt,
+    // quit, suspend, end of file).
+    const termios& own_modes() const { return own_modes_; }
+
+private:
+    bool active_ = false;
+    termios own_modes_{};
+};
+
+class RedrawSignals {
+public:
+    // Nothing is changed unless wanted: where no terminal is involved.
+    explicit RedrawSignals(bool wanted);
+    ~RedrawSignals();
+    RedrawSignals(const RedrawSignals&) = delete;
+    RedrawSignals& operator=(const RedrawSignals&) = delete;
+
+    // The signal mask for a wait, the redraw signals let through; null
+    // where they are not handled.
+    const sigset_t* wait_mask() const { return wanted_ ? &wait_mask_ : nullptr; }
+    // Whether a redraw signal came since the last call.
+    static bool take();
+
+private:
+    bool wanted_;
+    sigset_t wait_mask_;
+    sigset_t previous_mask_;
+    struct sigaction previous_continue_ {};
+    struct sigaction previous_resize_ {};
+};

@@ -1,0 +1,61 @@
+#pragma once
+// ============================================================================
+// VT renderer: the screen's cells on a terminal, what changed since last time
+// ============================================================================
+// The renderer remembers what the terminal shows: its cells, its cursor and
+// the colours last selected.  Each update sends only the cells that now look
+// different, moves the cursor the shortest way it knows, and selects a
+// colour only where it changes.  The terminal's own wrap never matters: a
+// write into its last column leaves the cursor unknown, and the next move
+// is absolute.  Where the window is smaller than the screen needs, a short
+// notice takes its place until the window is large enough again.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+
+class VtRenderer {
+public:
+    // The terminal's bytes for each CP437 character.
+    using Glyphs = std::array<std::string, 256>;
+
+    struct Settings {
+        Glyphs glyphs;
+        bool line_feed_returns;  // the terminal's output processing turns LF into CR LF
+    };
+
+    explicit VtRenderer(Settings settings);
+
+    // Appends what shows the screen on a window of that size.
+    void update(const Screen& screen, int window_columns, int window_rows, std::string& out);
+    // The next update draws everything anew: the terminal's screen was
+    // changed by someone else (a shell after a stop, a resize, Ctrl-L).
+    void forget_what_is_shown();
+
+private:
+    void draw_all(const Screen& screen, int columns, int rows, std::string& out);
+    void draw_changes(const Screen& screen, int columns, int rows, std::string& out);
+    void draw_too_small_notice(int needed_columns, int needed_rows, int columns, int rows, std::string& out);
+    void put_cell(int column, int row, const Cell& cell, int window_columns, std::string& out);
+    void move_to(int column, int row, std::string& out);
+    void select(std::uint8_t attribute, std::string& out);
+    void erase_window(std::string& out);
+
+    Settings settings_;
+    bool known_ = false;  // whether shown_ holds what the terminal shows
+    std::string notice_;  // the too-small notice on the window, if it shows one
+    std::array<Cell, Screen::width * Screen::height> shown_{};
+    int cursor_column_ = 0;  // 0: not known
+    int cursor_row_ = 0;
+    int colour_ = -1;  // the attribute last selected; -1: not known
+};
+
+// The smallest window in which the screen shows whole: its rightmost and
+// lowest cell that is not blank on black, and the cursor.
+struct ScreenExtent {
+    int columns, rows;
+};
+ScreenExtent extent_of(const Screen& screen);
