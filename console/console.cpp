@@ -92,13 +92,11 @@ Console::Console()
 }
 
 Console::~Console() {
-    show();
-    // The shell that follows gets the terminal's own colours and a line of
-    // its own; the screen itself stays as the run left it.
-    if (output_is_terminal_) {
-        output_buffer_ += "\033[0m\r\n";
-        send_buffered();
+    if (renderer_) {
+        show();
+        renderer_->finish(output_buffer_);
     }
+    send_buffered();
 }
 
 // ---------------------------------------------------------------------------

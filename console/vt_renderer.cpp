@@ -83,79 +83,128 @@ ScreenExtent extent_of(const Screen& screen) {
 
 VtRenderer::VtRenderer(Settings settings) : settings_(std::move(settings)) {}
 
+void VtRenderer::forget_what_is_shown() {
+    terminal_ = Terminal{};
+    notice_.clear();
+}
+
+void VtRenderer::finish(std::string& out) const {
+    out += "\033[0m";
+    out += settings_.line_feed_returns ? "\n" : "\r\n";
+}
+
 void VtRenderer::update(const Screen& screen, int window_columns, int window_rows, std::string& out) {
     const ScreenExtent needed = extent_of(screen);
     if (window_columns < needed.columns || window_rows < needed.rows) {
         draw_too_small_notice(needed.columns, needed.rows, window_columns, window_rows, out);
         return;
     }
+    notice_.clear();
     const int columns = std::min(window_columns, Screen::width);
     const int rows = std::min(window_rows, Screen::height);
-    if (!known_) draw_all(screen, columns, rows, out);
-    else draw_changes(screen, columns, rows, out);
-    move_to(screen.cursor_column(), screen.cursor_row(), out);
+
+    // What changed, or everything on an erased window: whichever is shorter
+    // (a new screen mostly blanks the old one).
+    Terminal anew = terminal_;
+    std::string drawn_anew;
+    erase_and_draw(anew, screen, columns, rows, drawn_anew);
+    move_to(anew, screen.cursor_column(), screen.cursor_row(), settings_.line_feed_returns, drawn_anew);
+    if (terminal_.known) {
+        Terminal changed = terminal_;
+        std::string changes;
+        draw_changes(changed, screen, columns, rows, changes);
+        move_to(changed, screen.cursor_column(), screen.cursor_row(), settings_.line_feed_returns, changes);
+        if (changes.size() <= drawn_anew.size()) {
+            terminal_ = changed;
+            out += changes;
+            return;
+        }
+    }
+    terminal_ = anew;
+    out += drawn_anew;
 }
 
-void VtRenderer::forget_what_is_shown() {
-    known_ = false;
-    notice_.clear();
-    cursor_column_ = cursor_row_ = 0;
-    colour_ = -1;
-}
-
-void VtRenderer::erase_window(std::string& out) {
-    select(normal, out);
+void VtRenderer::erase_window(Terminal& terminal, std::string& out) {
+    select(terminal, normal, out);
     out += ED_whole_screen;
-    shown_.fill(blank_on_black);
-    cursor_column_ = cursor_row_ = 0;  // some terminals home it, others do not
-    known_ = true;
+    terminal.cells.fill(blank_on_black);
+    terminal.cursor_column = terminal.cursor_row = 0;  // some terminals home it, others do not
+    terminal.known = true;
 }
 
-void VtRenderer::draw_all(const Screen& screen, int columns, int rows, std::string& out) {
-    notice_.clear();
-    erase_window(out);
-    draw_changes(screen, columns, rows, out);
+void VtRenderer::erase_and_draw(Terminal& terminal, const Screen& screen, int columns, int rows, std::string& out) const {
+    erase_window(terminal, out);
+    draw_changes(terminal, screen, columns, rows, out);
 }
 
-void VtRenderer::draw_changes(const Screen& screen, int columns, int rows, std::string& out) {
+void VtRenderer::draw_changes(Terminal& terminal, const Screen& screen, int columns, int rows, std::string& out) const {
     for (int row = 1; row <= rows; ++row)
         for (int column = 1; column <= columns; ++column) {
             const Cell& cell = screen.cell(column, row);
-            Cell& shown = shown_[static_cast<std::size_t>((row - 1) * Screen::width + column - 1)];
+            Cell& shown = terminal.cells[static_cast<std::size_t>((row - 1) * Screen::width + column - 1)];
             if (looks_the_same(cell, shown)) continue;
-            put_cell(column, row, cell, columns, out);
+            if (!pass_over(terminal, screen, column, row, out))
+                move_to(terminal, column, row, settings_.line_feed_returns, out);
+            put_cell(terminal, column, cell, columns, out);
             shown = cell;
         }
 }
 
-void VtRenderer::put_cell(int column, int row, const Cell& cell, int window_columns, std::string& out) {
-    move_to(column, row, out);
-    // A blank's foreground does not show: keep the colour in effect if it
-    // has the right background.
-    if (!(is_blank(cell) && colour_ >= 0 && background(static_cast<std::uint8_t>(colour_)) == background(cell.attribute)))
-        select(cell.attribute, out);
-    out += settings_.glyphs[cell.character];
-    // In the last column terminals differ: wrap at once, wait, or stay.
-    if (column == window_columns) cursor_column_ = cursor_row_ = 0;
-    else ++cursor_column_;
+// A few unchanged cells before the next change on the cursor's row are
+// written again where that is shorter than moving over them: blanks on the
+// background in effect, and one-byte characters in the colour in effect.
+bool VtRenderer::pass_over(Terminal& terminal, const Screen& screen, int column, int row, std::string& out) const {
+    constexpr int farthest = 4;
+    if (terminal.cursor_row != row || terminal.cursor_column >= column || column - terminal.cursor_column > farthest ||
+        terminal.colour < 0)
+        return false;
+    const auto colour = static_cast<std::uint8_t>(terminal.colour);
+    std::string written;
+    for (int between = terminal.cursor_column; between < column; ++between) {
+        const Cell& cell = screen.cell(between, row);
+        const std::string& glyph = settings_.glyphs[cell.character];
+        if (is_blank(cell) ? background(cell.attribute) != background(colour)
+                           : cell.attribute != colour || glyph.size() != 1)
+            return false;
+        written += glyph;
+    }
+    std::string moved;
+    append_csi(moved, column - terminal.cursor_column, 'C');
+    if (written.size() > moved.size()) return false;
+    out += written;
+    terminal.cursor_column = column;
+    return true;
 }
 
-void VtRenderer::select(std::uint8_t attribute, std::string& out) {
-    if (colour_ == attribute) return;
-    const bool foreground_changes = colour_ < 0 || foreground(static_cast<std::uint8_t>(colour_)) != foreground(attribute);
-    const bool background_changes = colour_ < 0 || background(static_cast<std::uint8_t>(colour_)) != background(attribute);
+void VtRenderer::put_cell(Terminal& terminal, int column, const Cell& cell, int columns, std::string& out) const {
+    // A blank's foreground does not show: keep the colour in effect if it
+    // has the right background.
+    if (!(is_blank(cell) && terminal.colour >= 0 &&
+          background(static_cast<std::uint8_t>(terminal.colour)) == background(cell.attribute)))
+        select(terminal, cell.attribute, out);
+    out += settings_.glyphs[cell.character];
+    // In the last column terminals differ: wrap at once, wait, or stay.
+    if (column == columns) terminal.cursor_column = terminal.cursor_row = 0;
+    else ++terminal.cursor_column;
+}
+
+void VtRenderer::select(Terminal& terminal, std::uint8_t attribute, std::string& out) {
+    if (terminal.colour == attribute) return;
+    const auto old = static_cast<std::uint8_t>(terminal.colour);
+    const bool foreground_changes = terminal.colour < 0 || foreground(old) != foreground(attribute);
+    const bool background_changes = terminal.colour < 0 || background(old) != background(attribute);
     out += CSI;
     if (foreground_changes) append_number(out, sgr_foreground(attribute));
     if (foreground_changes && background_changes) out += ';';
     if (background_changes) append_number(out, sgr_background(attribute));
     out += 'm';
-    colour_ = attribute;
+    terminal.colour = attribute;
 }
 
-// The shortest of: an absolute move; CR, LF, or CUF/CUB on the row; LF or
-// CUD down and then along the row.
-void VtRenderer::move_to(int column, int row, std::string& out) {
-    if (cursor_column_ == column && cursor_row_ == row) return;
+// The shortest of: an absolute move; CR, or CUF/CUB on the row; LF or CUD
+// down and then along the row; CUU up and then along the row.
+void VtRenderer::move_to(Terminal& terminal, int column, int row, bool line_feed_returns, std::string& out) {
+    if (terminal.cursor_column == column && terminal.cursor_row == row) return;
     std::string best;
     append_cup(best, column, row);
 
@@ -173,30 +222,31 @@ void VtRenderer::move_to(int column, int row, std::string& out) {
         if (way.size() < best.size()) best = std::move(way);
     };
 
-    if (cursor_row_ > 0) {
-        if (cursor_row_ == row) {
+    if (terminal.cursor_row > 0) {
+        const int from = terminal.cursor_column;
+        if (terminal.cursor_row == row) {
             std::string way;
-            along_the_row(way, cursor_column_);
+            along_the_row(way, from);
             consider(way);
-        } else if (row > cursor_row_) {
-            const int down = row - cursor_row_;
+        } else if (row > terminal.cursor_row) {
+            const int down = row - terminal.cursor_row;
             std::string by_line_feeds(static_cast<std::size_t>(down), '\n');
-            along_the_row(by_line_feeds, settings_.line_feed_returns ? 1 : cursor_column_);
+            along_the_row(by_line_feeds, line_feed_returns ? 1 : from);
             consider(by_line_feeds);
             std::string by_cud;
             append_csi(by_cud, down, 'B');
-            along_the_row(by_cud, cursor_column_);
+            along_the_row(by_cud, from);
             consider(by_cud);
         } else {
             std::string by_cuu;
-            append_csi(by_cuu, cursor_row_ - row, 'A');
-            along_the_row(by_cuu, cursor_column_);
+            append_csi(by_cuu, terminal.cursor_row - row, 'A');
+            along_the_row(by_cuu, from);
             consider(by_cuu);
         }
     }
     out += best;
-    cursor_column_ = column;
-    cursor_row_ = row;
+    terminal.cursor_column = column;
+    terminal.cursor_row = row;
 }
 
 // ---------------------------------------------------------------------------
@@ -212,13 +262,13 @@ void VtRenderer::draw_too_small_notice(int needed_columns, int needed_rows, int 
     const auto lines = std::to_array<std::string>({"Window too small:", needed});
     if (notice_ == needed) return;
 
-    erase_window(out);
+    Terminal& terminal = terminal_;
+    erase_window(terminal, out);
     for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < rows; ++i) {
-        move_to(1, static_cast<int>(i) + 1, out);
+        append_cup(out, 1, static_cast<int>(i) + 1);
         out += std::string_view(lines[i]).substr(0, static_cast<std::size_t>(std::max(columns - 1, 0)));
-        cursor_column_ = cursor_row_ = 0;
     }
     // What the notice covers is drawn again once the window is large enough.
-    known_ = false;
+    terminal = Terminal{.colour = terminal.colour};
     notice_ = needed;
 }

@@ -34,23 +34,32 @@ public:
     // The next update draws everything anew: the terminal's screen was
     // changed by someone else (a shell after a stop, a resize, Ctrl-L).
     void forget_what_is_shown();
+    // Appends what hands the terminal back to the shell: its own colours and
+    // a line of its own; the screen stays as the run left it.
+    void finish(std::string& out) const;
 
 private:
-    void draw_all(const Screen& screen, int columns, int rows, std::string& out);
-    void draw_changes(const Screen& screen, int columns, int rows, std::string& out);
+    // What the terminal shows, as far as the renderer knows it.
+    struct Terminal {
+        bool known = false;  // whether cells holds what the terminal shows
+        std::array<Cell, Screen::width * Screen::height> cells{};
+        int cursor_column = 0;  // 0: not known
+        int cursor_row = 0;
+        int colour = -1;  // the attribute last selected; -1: not known
+    };
+
+    void erase_and_draw(Terminal& terminal, const Screen& screen, int columns, int rows, std::string& out) const;
+    void draw_changes(Terminal& terminal, const Screen& screen, int columns, int rows, std::string& out) const;
     void draw_too_small_notice(int needed_columns, int needed_rows, int columns, int rows, std::string& out);
-    void put_cell(int column, int row, const Cell& cell, int window_columns, std::string& out);
-    void move_to(int column, int row, std::string& out);
-    void select(std::uint8_t attribute, std::string& out);
-    void erase_window(std::string& out);
+    void put_cell(Terminal& terminal, int column, const Cell& cell, int columns, std::string& out) const;
+    bool pass_over(Terminal& terminal, const Screen& screen, int column, int row, std::string& out) const;
+    static void move_to(Terminal& terminal, int column, int row, bool line_feed_returns, std::string& out);
+    static void select(Terminal& terminal, std::uint8_t attribute, std::string& out);
+    static void erase_window(Terminal& terminal, std::string& out);
 
     Settings settings_;
-    bool known_ = false;  // whether shown_ holds what the terminal shows
+    Terminal terminal_;
     std::string notice_;  // the too-small notice on the window, if it shows one
-    std::array<Cell, Screen::width * Screen::height> shown_{};
-    int cursor_column_ = 0;  // 0: not known
-    int cursor_row_ = 0;
-    int colour_ = -1;  // the attribute last selected; -1: not known
 };
 
 // The smallest window in which the screen shows whole: its rightmost and
