@@ -14,17 +14,6 @@ namespace {
 
 constexpr int dark_grey = 8, bright_red = 9, light_grey = 7;
 
-struct AnswerCell {
-    int column, row;
-};
-
-// Where each of the 23 answers is typed.
-constexpr std::array<AnswerCell, 23> answer_cells = {{
-    {9, 1}, {12, 2}, {17, 3}, {10, 4}, {15, 5}, {16, 6}, {27, 7}, {22, 8}, {22, 9}, {63, 10},
-    {44, 11}, {44, 12}, {44, 13}, {44, 14}, {44, 15}, {44, 16}, {44, 17}, {44, 18}, {44, 19}, {44, 20},
-    {2, 2}, {2, 3}, {2, 4},
-}};
-
 class TerminalInterview : public TerminalTest {
 protected:
     void at_answer(std::size_t index) {

@@ -225,7 +225,9 @@ TEST_F(Screens, TheNoticeListsTheBoardsAtTheirTabStops) {
         for (int column = piece.column; column <= last; ++column) {
             const ScreenCell cell = session.cell(column, piece.row);
             // A blank shows only its background.
-            if (cell.character != U' ') EXPECT_EQ(cell.foreground, piece.colour) << piece.text << " column " << column;
+            if (cell.character != U' ') {
+                EXPECT_EQ(cell.foreground, piece.colour) << piece.text << " column " << column;
+            }
             EXPECT_EQ(cell.background, black);
         }
     }

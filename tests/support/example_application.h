@@ -14,6 +14,17 @@ inline constexpr std::array<std::string_view, 23> example_answers = {
     "14.4k", "2yrs", "X", "-", "X", "-", "X", "-", "-", "-", "X", "X", "nothing", "much", "lately",
 };
 
+struct AnswerCell {
+    int column, row;
+};
+
+// Where each of the 23 answers is typed.
+inline constexpr std::array<AnswerCell, 23> answer_cells = {{
+    {9, 1}, {12, 2}, {17, 3}, {10, 4}, {15, 5}, {16, 6}, {27, 7}, {22, 8}, {22, 9}, {63, 10},
+    {44, 11}, {44, 12}, {44, 13}, {44, 14}, {44, 15}, {44, 16}, {44, 17}, {44, 18}, {44, 19}, {44, 20},
+    {2, 2}, {2, 3}, {2, 4},
+}};
+
 // The file those answers give: 306 bytes of text and 22 carriage returns.
 inline const std::string example_record =
     "Handle : Nightowl\r\nName : Jo_Doe\r\nState : Ontario\r\nCountry : Canada\r\n"

@@ -129,6 +129,20 @@ void TerminalSession::type(std::string_view bytes) {
     }
 }
 
+void TerminalSession::written_by_another(std::string_view bytes) {
+    pump(0);
+    vterm_input_write(vterm_, bytes.data(), bytes.size());
+}
+
+void TerminalSession::resize(int columns, int rows) {
+    pump(0);
+    vterm_set_size(vterm_, rows, columns);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);
+}
+
 bool TerminalSession::pump(int timeout_ms) {
     bool received = false;
     if (master_ < 0) {
@@ -176,6 +190,16 @@ bool TerminalSession::blocked_in_terminal_read() const {
 #endif
     if (number == SYS_ppoll) return arguments[2] == "0x0";
     return false;
+}
+
+long TerminalSession::write_calls() const {
+    std::ifstream io("/proc/" + std::to_string(program_pid_) + "/io");
+    for (std::string name; io >> name;) {
+        long value = 0;
+        io >> value;
+        if (name == "syscw:") return value;
+    }
+    return -1;
 }
 
 bool TerminalSession::stopped() const { return process_state() == 'T'; }

@@ -49,6 +49,12 @@ public:
     TerminalSession& operator=(const TerminalSession&) = delete;
 
     void type(std::string_view bytes);
+    // Bytes that another program (a shell, a job-control notice) writes to
+    // the terminal meanwhile.
+    void written_by_another(std::string_view bytes);
+    // The window takes a new size, as when the user drags it; the program
+    // gets SIGWINCH.
+    void resize(int columns, int rows);
     // Closes the terminal's other side, as when its window is closed.
     void hang_up();
 
@@ -60,6 +66,8 @@ public:
     bool has_exited();
     // Whether the program is stopped, waiting for a continue.
     bool stopped() const;
+    // How many write calls the program has made so far (Linux's /proc).
+    long write_calls() const;
 
     ScreenCell cell(int column, int row) const;       // 1-based, column first
     std::string text(int row, int first_column = 1, int last_column = 80) const;  // UTF-8, blanks kept

@@ -1,0 +1,167 @@
+// The screen a terminal shows at every wait is the one the console holds,
+// drawn once per wait; it comes back whole after a stop, a new window size
+// and Ctrl-L; a window too small shows the size it needs; and what is typed
+// ahead is echoed where it is used.
+
+#include <signal.h>
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/example_application.h"
+#include "support/piped_process.h"
+#include "support/screen_comparison.h"
+#include "support/terminal_test.h"
+
+namespace {
+
+// The recording of a redirected run of the example, with the echo that a
+// terminal shows of each typed line put in where it is typed, and where in
+// it a typed run waits: at the title, the name, each answer, the notice and
+// the credits.
+struct RecordedRun {
+    std::string text;
+    std::vector<std::size_t> waits;
+
+    Screen at_wait(std::size_t wait) const {
+        Screen screen;
+        screen.write(std::string_view(text).substr(0, waits[wait]));
+        return screen;
+    }
+};
+
+RecordedRun recorded_example() {
+    ScratchDirectory directory;
+    const std::string recording = run_piped(appgen_program, directory.path(), example_input_lines("app") + "ab").output;
+    RecordedRun run;
+    std::size_t taken = 0;
+    auto take_through = [&](std::string_view text, bool through) {
+        std::size_t at = recording.find(text, taken);
+        EXPECT_NE(at, std::string::npos) << testing::PrintToString(std::string(text));
+        if (through) at += text.size();
+        run.text += recording.substr(taken, at - taken);
+        run.waits.push_back(run.text.size());
+        taken = at;
+    };
+    take_through("\033[1;31mE\033[0;31mn", false);
+    take_through("plication : ", true);
+    run.text += "app\n";
+    for (std::size_t i = 0; i < answer_cells.size(); ++i) {
+        take_through("\033[" + std::to_string(answer_cells[i].row) + ";" + std::to_string(answer_cells[i].column) + "H",
+                     true);
+        run.text += std::string(example_answers[i]) + "\n";
+    }
+    take_through("\033[40m\033[2J\033[11;24H", false);
+    run.text += recording.substr(taken);
+    run.waits.push_back(run.text.size());
+    return run;
+}
+
+class ScreenUpdates : public TerminalTest {
+protected:
+    void expect_shows(const Screen& screen, const std::string& where, int window_rows = Screen::height) {
+        EXPECT_EQ(difference(*session_, screen, window_rows), "") << where;
+    }
+};
+
+}  // namespace
+
+TEST_F(ScreenUpdates, EveryWaitShowsTheScreenTheConsoleHoldsSentInOneWrite) {
+    const RecordedRun run = recorded_example();
+    ASSERT_EQ(run.waits.size(), 27u);
+    TerminalSession& session = start(appgen_program);
+    long writes = session.write_calls();
+    EXPECT_EQ(writes, 1) << "the title screen in one write";
+    auto expect_one_write = [&](const std::string& where, long allowed = 1) {
+        const long now = session.write_calls();
+        EXPECT_LE(now - writes, allowed) << where;
+        writes = now;
+    };
+    expect_shows(run.at_wait(0), "the title");
+    press("\r");
+    expect_shows(run.at_wait(1), "the name");
+    expect_one_write("the name");
+    line("app");
+    for (std::size_t i = 0; i < example_answers.size(); ++i) {
+        expect_shows(run.at_wait(2 + i), "answer " + std::to_string(i + 1));
+        expect_one_write("answer " + std::to_string(i + 1));
+        line(example_answers[i]);
+    }
+    expect_shows(run.at_wait(25), "the notice");
+    expect_one_write("the notice, after the application file's own writes", 4);
+    press("n");
+    expect_shows(run.at_wait(26), "the credits");
+    expect_one_write("the credits");
+    expect_clean_end_after("c");
+    EXPECT_EQ(session.output().find("\r\r\n"), std::string::npos) << "no line end translated twice";
+    EXPECT_EQ(directory_.read("app"), example_record);
+}
+
+TEST_F(ScreenUpdates, AStoppedRunIsDrawnAgainOnTheContinueAndTheLineGoesOn) {
+    const RecordedRun run = recorded_example();
+    TerminalSession::Options options;
+    options.program = appgen_program;
+    options.job_control = true;
+    TerminalSession& session = start(options);
+    press("\r");
+    press("ap");
+    session.type("\x1a");  // the terminal's suspend character, typed in a line
+    for (int i = 0; i < 1000 && !session.stopped(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(session.stopped());
+    expect_modes_restored();
+    session.written_by_another("\r\n[1]+  Stopped                 appgen\r\n$ fg\r\nappgen\r\n");
+
+    kill(session.pid(), SIGCONT);
+    session.wait_for_input();
+    Screen expected = run.at_wait(1);
+    expected.write("ap");
+    expect_shows(expected, "after the continue");
+    EXPECT_TRUE(in_key_mode());
+    line("p");
+    EXPECT_EQ(session.text(1, 1, 9), "Handle : ") << "the line went on as typed";
+    press("\x04");
+    EXPECT_TRUE(directory_.exists("app"));
+}
+
+TEST_F(ScreenUpdates, ATooSmallWindowShowsTheSizeNeededAndTheScreenComesBackWhole) {
+    const RecordedRun run = recorded_example();
+    TerminalSession& session = start(appgen_program);
+    session.resize(60, 20);
+    session.wait_for_input();
+    EXPECT_EQ(session.text(1, 1, 17), "Window too small:");
+    EXPECT_EQ(session.text(2, 1, 13), "needs 64 x 20") << "the logo's right edge and the cursor's row";
+
+    session.resize(80, 24);  // the usual default: no screen draws on row 25
+    session.wait_for_input();
+    expect_shows(run.at_wait(0), "the title, back whole", 24);
+    press("\r");
+    line("app");
+    expect_shows(run.at_wait(2), "the questions fit 80 x 24", 24);
+}
+
+TEST_F(ScreenUpdates, CtrlLDrawsTheScreenAgainAtAnyWait) {
+    const RecordedRun run = recorded_example();
+    TerminalSession& session = start(appgen_program);
+    session.written_by_another("\033[2Jnoise");
+    press("\x0c");
+    expect_shows(run.at_wait(0), "at a key: Ctrl-L is no key");
+    press("\r");
+    press("ap");
+    session.written_by_another("\033[5;5Hnoise");
+    press("\x0c");
+    Screen expected = run.at_wait(1);
+    expected.write("ap");
+    expect_shows(expected, "in a line: Ctrl-L enters nothing");
+    line("p");
+    EXPECT_EQ(session.text(1, 1, 9), "Handle : ");
+}
+
+TEST_F(ScreenUpdates, WhatIsTypedAheadIsEchoedWhereItIsUsed) {
+    const RecordedRun run = recorded_example();
+    TerminalSession& session = start(appgen_program);
+    // A paste, or a fast typist: the title key, the name and the handle at once.
+    press("\rapp\rNightowl\r");
+    expect_shows(run.at_wait(3), "the name and the handle echoed");
+    EXPECT_EQ(session.text(1, 1, 17), "Handle :Nightowl ");
+}

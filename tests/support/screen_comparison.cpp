@@ -1,0 +1,33 @@
+#include "support/screen_comparison.h"
+
+#include "console/cp437.h"
+
+namespace {
+
+using namespace pc_colour;
+
+// libvterm's palette index of a PC colour: ANSI order, the bright ones 8 up.
+int palette_index(std::uint8_t pc) { return to_ansi[pc & 0x07] + (pc & bright ? 8 : 0); }
+
+std::string describe(int column, int row) { return std::to_string(column) + "," + std::to_string(row); }
+
+}  // namespace
+
+std::string difference(const TerminalSession& session, const Screen& screen, int window_rows) {
+    for (int row = 1; row <= window_rows; ++row)
+        for (int column = 1; column <= Screen::width; ++column) {
+            const Cell& want = screen.cell(column, row);
+            const ScreenCell shown = session.cell(column, row);
+            const bool blank = want.character == ' ' || want.character == 0 || want.character == 255;
+            if (shown.character != cp437::to_unicode(want.character) ||
+                shown.background != palette_index(background(want.attribute)) ||
+                (!blank && shown.foreground != palette_index(foreground(want.attribute))) || shown.bold)
+                return "cell " + describe(column, row) + ": shown " + session.text(row, column, column) + " in " +
+                       std::to_string(shown.foreground) + " on " + std::to_string(shown.background) + ", held " +
+                       std::to_string(want.character) + " in attribute " + std::to_string(want.attribute);
+        }
+    if (session.cursor_column() != screen.cursor_column() || session.cursor_row() != screen.cursor_row())
+        return "cursor shown at " + describe(session.cursor_column(), session.cursor_row()) + ", held at " +
+               describe(screen.cursor_column(), screen.cursor_row());
+    return "";
+}
