@@ -4,6 +4,8 @@
 
 #include <signal.h>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -42,15 +44,34 @@ protected:
 // Signals and stops while a key is awaited
 // ---------------------------------------------------------------------------
 
-TEST_F(TerminalFaults, ASignalWhileAKeyIsAwaitedRestoresTheModesAndEndsTheRunByThatSignal) {
-    for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
-        TerminalSession& session = start(options_for(appgen_program));
-        ASSERT_TRUE(in_key_mode());
-        kill(session.pid(), signal_number);
-        const int status = session.wait_for_exit();
-        EXPECT_TRUE(ended_by(status, signal_number)) << "signal " << signal_number << ", status " << status;
-        expect_modes_restored();
+TEST_F(TerminalFaults, ASignalThatEndsTheRunHandsBackTheModesAndColoursAndEndsItByThatSignal) {
+    for (bool in_a_line : {false, true}) {
+        for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU}) {
+            TerminalSession& session = start(options_for(appgen_program));
+            ASSERT_TRUE(in_key_mode());
+            if (in_a_line) press("\r");
+            kill(session.pid(), signal_number);
+            const int status = session.wait_for_exit();
+            const std::string where = std::string(in_a_line ? "in a line" : "at a key") + ", signal " + strsignal(signal_number);
+            EXPECT_TRUE(ended_by(status, signal_number)) << where << ", status " << status;
+            expect_modes_restored();
+            EXPECT_TRUE(session.colours_are_default()) << where << ": the shell's text in its own colours";
+        }
     }
+}
+
+TEST_F(TerminalFaults, ATerminalStartedRawIsGivenTheModesTheConsoleNeedsAndGotBackRaw) {
+    TerminalSession::Options options = options_for(appgen_program);
+    options.raw_terminal = true;
+    TerminalSession& session = start(options);
+    press("x");
+    line("app");
+    EXPECT_EQ(session.text(1, 1, 9), "Handle : ") << "Enter ends the line";
+    line("Nightowl");
+    EXPECT_EQ(session.text(2, 1, 12), "Full Name : ") << "each line end echoed as one";
+    session.type("Jo\x03");  // the interrupt key, typed in a line
+    EXPECT_TRUE(ended_by(session.wait_for_exit(), SIGINT));
+    expect_modes_restored();
 }
 
 TEST_F(TerminalFaults, AStoppedRunGivesTheTerminalBackAndTakesItAgainOnTheContinue) {

@@ -63,6 +63,12 @@ TerminalSession::TerminalSession(const Options& options) {
     size.ws_col = 80;
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
     fcntl(master_, F_SETFD, FD_CLOEXEC);
+    if (options.raw_terminal) {
+        termios raw{};
+        tcgetattr(slave_, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(slave_, TCSANOW, &raw);
+    }
     tcgetattr(slave_, &initial_modes_);
 
     vterm_ = vterm_new(25, 80);
@@ -253,6 +259,14 @@ int TerminalSession::cursor_column() const {
     VTermPos position;
     vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
     return position.col + 1;
+}
+
+bool TerminalSession::colours_are_default() const {
+    VTermValue foreground, background;
+    VTermState* state = vterm_obtain_state(vterm_);
+    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &foreground);
+    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &background);
+    return VTERM_COLOR_IS_DEFAULT_FG(&foreground.color) && VTERM_COLOR_IS_DEFAULT_BG(&background.color);
 }
 
 int TerminalSession::cursor_row() const {

@@ -40,6 +40,7 @@ public:
         bool job_control = false;
         bool nonblocking = false;                   // O_NONBLOCK left set on the shared terminal
         bool ignore_hangup = false;                 // started under nohup
+        bool raw_terminal = false;                  // started on a terminal already raw (stty raw -echo)
         std::optional<std::filesystem::path> output;  // standard output redirected there
     };
 
@@ -73,6 +74,8 @@ public:
     std::string text(int row, int first_column = 1, int last_column = 80) const;  // UTF-8, blanks kept
     int cursor_column() const;
     int cursor_row() const;
+    // Whether what the shell writes next shows in the terminal's own colours.
+    bool colours_are_default() const;
 
     termios modes() const;          // the terminal's modes now
     void set_modes(const termios& modes);  // as a shell does for itself
