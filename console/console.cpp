@@ -234,10 +234,10 @@ bool Console::has_pending_input() {
     return false;
 }
 
-void Console::read_word(std::span<char> destination) {
+std::size_t Console::read_word(std::span<char> destination) {
     if (input_ended_) {
         destination[0] = '\0';
-        return;
+        return 0;
     }
     send_buffered();
     // The second code of an extended key pressed for an earlier key is no
@@ -254,4 +254,5 @@ void Console::read_word(std::span<char> destination) {
         ++pending_position_;
     }
     destination[length] = '\0';
+    return length;
 }

@@ -43,9 +43,14 @@ public:
     std::uint8_t read_key();
 
     // Stores the next white-space delimited word of the typed lines, cut to
-    // destination.size() - 1 bytes and a terminating zero; an empty word
-    // once the input has ended.
-    void read_word(std::span<char> destination);
+    // destination.size() - 1 bytes and a terminating zero, and returns its
+    // length, which counts any zero bytes in it; an empty word once the
+    // input has ended.
+    std::size_t read_word(std::span<char> destination);
+
+    // Whether the words come from someone at a terminal, who can be asked
+    // again.
+    bool input_is_terminal() const { return input_is_terminal_; }
 
 private:
     void send_buffered();

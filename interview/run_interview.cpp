@@ -58,8 +58,8 @@ int run_interview() {
 
         Answer& answer = answers[question.number - 1];
         console.move_cursor(question.column, question.row);
-        console.read_word(std::span(answer).first(question.capacity));
-        record.append_answer(question.key, answer.data());
+        const std::size_t length = console.read_word(std::span(answer).first(question.capacity));
+        record.append_answer(question.key, std::string_view(answer.data(), length));
     }
 
     record.close_record();

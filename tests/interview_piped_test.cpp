@@ -106,9 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                    record_of(example_with({{0, "\x82t\xe9"}}))},
         RecordCase{"EveryByteAbove127", "app\n" + high_byte_words() + " " + words(7, 23) + "\n", "app",
                    record_of(high_byte_answers())},
-        // A word is a zero-terminated text: what follows a NUL in it is lost.
-        RecordCase{"NulBytes", "app\n" + std::string("Nigh\0towl \0Jo ", 14) + words(2, 23) + "\n", "app",
-                   record_of(example_with({{0, "Nigh"}, {1, ""}}))},
+        RecordCase{"ZeroBytesKept", "app\n" + std::string("Nigh\0towl \0Jo ", 14) + words(2, 23) + "\n", "app",
+                   record_of(example_with({{0, std::string("Nigh\0towl", 9)}, {1, std::string("\0Jo", 3)}}))},
         RecordCase{"CarriageReturnsWithoutLineFeeds", "app\r" + words(0, 23, "\r") + "\rxy", "app", example_record},
         RecordCase{"OnlyWhiteSpaceAfterTheName", "app\n \t\r\n\v\f \n\n\t", "app", record_of(example_up_to(0))},
         RecordCase{"ATwoMegabyteWord", "app\n" + two_megabytes + " " + words(1, 23) + "\n", "app",
