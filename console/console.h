@@ -46,12 +46,12 @@ public:
     std::uint8_t read_key();
 
     // Stores the next white-space delimited word, cut to destination.size()
-    // - 1 bytes and a terminating zero, and returns its length; an empty
-    // word once the input has ended.
+    // - 1 bytes and a terminating zero, and returns its length, which counts
+    // any zero bytes in it; an empty word once the input has ended.
     std::size_t read_word(std::span<char> destination);
 
-    // Whether the keys come from a terminal, where a refused answer can be
-    // asked for again.
+    // Whether the words come from someone at a terminal, who can be asked
+    // again.
     bool input_is_terminal() const { return terminal_mode_.active(); }
 
 private:

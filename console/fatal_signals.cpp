@@ -41,22 +41,6 @@ void undo_and_die(int signal_number) {
     raise(signal_number);
 }
 
-class FatalSignalsHeld {
-public:
-    FatalSignalsHeld() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int number : fatal_signal_numbers) sigaddset(&held, number);
-        sigprocmask(SIG_BLOCK, &held, &previous_);
-    }
-    ~FatalSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-    FatalSignalsHeld(const FatalSignalsHeld&) = delete;
-    FatalSignalsHeld& operator=(const FatalSignalsHeld&) = delete;
-
-private:
-    sigset_t previous_;
-};
-
 // The handlers stand while there is something to undo, and only then.
 void update_handlers() {
     const bool wanted = terminal_fd >= 0 || file_set;
@@ -79,21 +63,30 @@ void update_handlers() {
 
 namespace fatal_signals {
 
+Held::Held() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int number : fatal_signal_numbers) sigaddset(&held, number);
+    sigprocmask(SIG_BLOCK, &held, &previous_);
+}
+
+Held::~Held() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
 void restore_terminal_on_death(int terminal, const termios& modes) {
-    const FatalSignalsHeld held;
+    const Held held;
     terminal_fd = terminal;
     terminal_modes = modes;
     update_handlers();
 }
 
 void forget_terminal() {
-    const FatalSignalsHeld held;
+    const Held held;
     terminal_fd = -1;
     update_handlers();
 }
 
 void remove_file_on_death(const char* path) {
-    const FatalSignalsHeld held;
+    const Held held;
     const std::size_t length = strnlen(path, sizeof file_path);
     file_set = length < sizeof file_path;
     if (file_set) std::memcpy(file_path, path, length + 1);
@@ -101,7 +94,7 @@ void remove_file_on_death(const char* path) {
 }
 
 void forget_file() {
-    const FatalSignalsHeld held;
+    const Held held;
     file_set = false;
     update_handlers();
 }

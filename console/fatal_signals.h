@@ -11,6 +11,7 @@
 // ignore (nohup) stays ignored.  The handlers call only async-signal-safe
 // functions: tcsetattr, write, unlink, sigaction, sigprocmask and raise.
 
+#include <signal.h>
 #include <termios.h>
 
 namespace fatal_signals {
@@ -26,5 +27,20 @@ void forget_terminal();
 void remove_file_on_death(const char* path);
 // The file is finished, renamed or gone.
 void forget_file();
+
+// Holds the fatal signals back while it lives, so that a file and the
+// handlers' note of it come and go together: no signal falls between the
+// creation of a file and remove_file_on_death, or between its rename and
+// forget_file.
+class Held {
+public:
+    Held();
+    ~Held();
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 }  // namespace fatal_signals

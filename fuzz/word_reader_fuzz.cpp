@@ -8,8 +8,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <algorithm>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -53,22 +51,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Exactly the room of a file name or an answer, so that a byte too
         // many is out of bounds.
         std::vector<char> destination(read == 0 ? 14 : 20, '\x55');
-        console.read_word(destination);
-        const std::size_t length = strnlen(destination.data(), destination.size());
-        check(length < destination.size());
+        const std::size_t length = console.read_word(destination);
+        check(length < destination.size() && destination[length] == '\0');
         const std::string_view word(destination.data(), length);
 
         while (position < words_part.size() && is_white_space(words_part[position])) ++position;
-        if (word.empty() && (position >= words_part.size() || words_part[position] != '\0')) {
-            check(position >= words_part.size());  // the input has ended
+        if (word.empty()) {
+            check(position >= words_part.size());  // only the end of the input gives no word
             break;
         }
         std::size_t run_end = position;
         while (run_end < words_part.size() && !is_white_space(words_part[run_end])) ++run_end;
         const std::string_view run = words_part.substr(position, run_end - position);
-        // A word stops at a NUL, as a text does.
-        check(run.substr(0, word.size()) == word);
-        check(word.size() == std::min({run.size(), destination.size() - 1, run.find('\0')}));
+        // Every byte of the word as it came, zero bytes included.
+        check(word == run.substr(0, destination.size() - 1));
         position = run_end;
     }
     return 0;

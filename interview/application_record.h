@@ -3,15 +3,19 @@
 // Application record: the file that holds the applicant's answers
 // ============================================================================
 // Each answer goes in behind its record label the moment it is read.  The
-// text collects in one 512-byte buffer and reaches the disk a block at a
-// time, its line feeds as CR LF; a record under 512 bytes of text is written
-// at the close.  Nothing about the file is ever reported: a record that
-// cannot be written is dropped and the interview goes on.
+// text collects in one 512-byte buffer and goes out a block at a time, its
+// line feeds as CR LF, to a new file beside the name that only its owner may
+// read while it grows.  The close flushes it to the disk, gives it its final
+// mode and renames it over the name, so that the name holds its old contents
+// or the whole record, never a part of one.  Whatever keeps the answers from
+// their name is kept, step and cause, for the end of the run to report.
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 #include "interview/question_key.h"
 
@@ -47,6 +51,20 @@ inline constexpr std::array<RecordLabel, question_count> record_labels = {{
     {QuestionKey::recent_3, "\n : "},
 }};
 
+// Names that are refused before anything is opened: a file of one of these
+// would hang the run, write to a device, or take away what is not the
+// applicant's to replace.
+enum class Refusal { no_name, zero_byte, directory, not_a_regular_file, read_only };
+
+// What kept the answers from the file of their name.
+struct SaveFailure {
+    enum class Step { check_name, create, write, flush, rename };
+    Step step;
+    int error = 0;                     // errno of the call that failed
+    std::optional<Refusal> refusal{};  // or why the name was refused
+    std::string kept_in{};             // the file that holds the answers, when only the rename failed
+};
+
 class ApplicationRecord {
 public:
     enum class State { unopened, open, failed, closed };
@@ -54,27 +72,39 @@ public:
     static constexpr std::size_t block_size = 512;
 
     ApplicationRecord() = default;
+    // A record that was never closed leaves no file behind.
     ~ApplicationRecord();
 
     ApplicationRecord(const ApplicationRecord&) = delete;
     ApplicationRecord& operator=(const ApplicationRecord&) = delete;
 
-    // Creates the file of that name, or empties the one there, for writing.
-    void open_record(const char* name);
+    // Starts the new file for the name.  A name that cannot be used fails
+    // the record, and another may then be tried.
+    void open_record(std::string_view name);
     // Puts the key's record label and then the answer into the record.
     void append_answer(QuestionKey key, std::string_view answer);
-    // Writes out what is held back and closes the file.
+    // Writes out what is held back and puts the file in place of the name.
     void close_record();
 
     State state() const { return state_; }
+    const std::string& name() const { return name_; }
+    // Set from the first failure on; after the close, empty only when the
+    // answers are under their name.
+    const std::optional<SaveFailure>& failure() const { return failure_; }
 
 private:
     void put(std::string_view text);
     void write_block();
+    void fail(SaveFailure failure);
+    void drop_unfinished(SaveFailure::Step step, int error);
 
+    std::string name_;
+    std::string target_;      // the file the name stands for, behind any symbolic links
+    std::string unfinished_;  // the new file, until it is renamed
+    mode_t final_mode_ = 0;
     int fd_ = -1;
     State state_ = State::unopened;
+    std::optional<SaveFailure> failure_;
     std::array<char, block_size> buffer_{};
     std::size_t buffered_ = 0;
-    std::string unwritten_;  // the bytes, line ends translated, that a failed write left over
 };

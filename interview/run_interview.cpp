@@ -3,15 +3,19 @@
 // ============================================================================
 // Title screen and a key (Escape ends the run), the file name, the twenty
 // questions, the free-text screen and its three lines, then the record's
-// close and the closing screens.  Every word read is appended at once.
+// close and the closing screens.  Every word read is appended at once.  A
+// run whose answers did not reach their name says so once the terminal is
+// itself again, and ends with a status that tells why.
 
 #include "interview/run_interview.h"
 
 #include <array>
+#include <csignal>
 
 #include "console/console.h"
 #include "console/key_decoder.h"
 #include "interview/application_record.h"
+#include "interview/not_saved.h"
 #include "interview/question_table.h"
 #include "screens/credits_screen.h"
 #include "screens/title_screen.h"
@@ -21,31 +25,60 @@
 
 namespace {
 
+constexpr std::string_view program_name = SUBMISSION_NOTICE ? "appgen" : "appgen-plain";
+
 constexpr std::string_view file_name_prompt =
     "\033[1;31mE\033[0;31mn\033[1;30mter \033[1;31mN\033[0;31ma\033[1;30mme \033[1;31mo\033[1;30mf "
     "\033[1;31mA\033[0;31mp\033[1;30mplication : ";
+
+// The title screen leaves the cursor at the start of row 20.
+constexpr std::int16_t prompt_row = 20;
+constexpr std::int16_t reason_row = prompt_row + 1;
+
+constexpr auto blank_row = [] {
+    std::array<char, 80> row{};
+    row.fill(' ');
+    return row;
+}();
 
 constexpr std::size_t file_name_capacity = 14;  // 13 characters and the terminator
 
 using Answer = std::array<char, answer_capacity>;
 
-}  // namespace
+void blank_row_at(Console& console, std::int16_t row) {
+    console.move_cursor(1, row);
+    console.write_text({blank_row.data(), blank_row.size()});
+    console.move_cursor(1, row);
+}
 
-int run_interview() {
+// Someone at a terminal is told at once why a name cannot be used, and asked
+// again.  Redirected answers would shift if asked again, and an ended input
+// gives no other name: there the run goes on, and its end tells.
+void open_named_record(Console& console, ApplicationRecord& record, std::span<char> application_name) {
+    for (;;) {
+        const std::size_t length = console.read_word(application_name);
+        record.open_record({application_name.data(), length});
+        if (!record.failure() || !console.input_is_terminal() || length == 0) return;
+        blank_row_at(console, reason_row);
+        console.write_text(screen_reason(*record.failure()));
+        blank_row_at(console, prompt_row);
+        console.write_text(file_name_prompt);
+    }
+}
+
+// The run on the console; false when Escape ended it at the title.
+bool interview(ApplicationRecord& record) {
     Console console;
     std::array<char, file_name_capacity> application_name{};
     std::array<Answer, question_count> answers{};
 
     show_title_screen(console);
-    if (console.read_key() == keys::escape) return 0;
+    if (console.read_key() == keys::escape) return false;
 
     console.write_text(file_name_prompt);
-    console.read_word(application_name);
+    open_named_record(console, record, application_name);
     console.clear_screen();
     console.move_cursor(1, 1);
-
-    ApplicationRecord record;
-    record.open_record(application_name.data());
 
     for (const Question& question : question_table.questions) {
         if (question.key == QuestionKey::recent_1) {
@@ -58,8 +91,8 @@ int run_interview() {
 
         Answer& answer = answers[question.number - 1];
         console.move_cursor(question.column, question.row);
-        console.read_word(std::span(answer).first(question.capacity));
-        record.append_answer(question.key, answer.data());
+        const std::size_t length = console.read_word(std::span(answer).first(question.capacity));
+        record.append_answer(question.key, std::string_view(answer.data(), length));
     }
 
     record.close_record();
@@ -71,5 +104,17 @@ int run_interview() {
 #endif
     show_credits(console);
     console.read_key();
-    return 0;
+    return true;
+}
+
+}  // namespace
+
+int run_interview() {
+    // A file size limit then fails a write, which is reported, instead of
+    // killing the run with the record cut short.
+    std::signal(SIGXFSZ, SIG_IGN);
+    ApplicationRecord record;
+    // The console is gone here, and with it the program's terminal modes.
+    if (!interview(record) || !record.failure()) return 0;
+    return report_not_saved(program_name, record.name(), *record.failure());
 }

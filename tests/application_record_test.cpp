@@ -1,6 +1,11 @@
 // The record file: labels, CR LF, the 512-byte block, and the failed state.
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +31,47 @@ std::string text_of(std::string_view answer, std::size_t count = question_count)
     return text;
 }
 
+// The record's new file for that name while it is written: beside it, its
+// name and something more.
+std::string unfinished_file(const ScratchDirectory& directory, const std::string& for_name) {
+    std::string found;
+    for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
+        const std::string name = entry.path().filename();
+        if (name.size() <= for_name.size() + 1 || name.substr(0, for_name.size() + 1) != for_name + ".") continue;
+        EXPECT_TRUE(found.empty()) << "more than one new file";
+        found = name;
+    }
+    EXPECT_FALSE(found.empty()) << "no new file for " << for_name;
+    return found;
+}
+
+mode_t mode_of(const std::filesystem::path& path) {
+    struct stat status {};
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+// A file size limit while it lives, which fails a write with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        previous_action_ = signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, previous_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        signal(SIGXFSZ, previous_action_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    sighandler_t previous_action_;
+};
+
 }  // namespace
 
 TEST(ApplicationRecord, LabelsHold216BytesOf238OnDisk) {
@@ -41,19 +87,23 @@ TEST(ApplicationRecord, LabelsHold216BytesOf238OnDisk) {
 TEST(ApplicationRecord, ARecordUnder512BytesReachesTheDiskAtTheClose) {
     ScratchDirectory directory;
     ApplicationRecord record;
-    record.open_record((directory / "short").c_str());
+    record.open_record((directory / "short").string());
     EXPECT_EQ(record.state(), ApplicationRecord::State::open);
     append_all(record, "x");
-    EXPECT_EQ(directory.read("short"), "") << "no write per answer";
+    EXPECT_EQ(directory.read(unfinished_file(directory, "short")), "") << "no write per answer";
+    EXPECT_FALSE(directory.exists("short")) << "the name is given at the close";
     record.close_record();
     EXPECT_EQ(record.state(), ApplicationRecord::State::closed);
+    EXPECT_FALSE(record.failure());
     EXPECT_EQ(directory.read("short"), with_crlf(text_of("x")));
+    EXPECT_EQ(directory.entry_count(), 1u);
 }
 
 TEST(ApplicationRecord, The513thByteOfTextWritesTheFirstBlock) {
     ScratchDirectory directory;
     ApplicationRecord record;
-    record.open_record((directory / "long").c_str());
+    record.open_record((directory / "long").string());
+    const std::string unfinished = unfinished_file(directory, "long");
     // Seventeen labels of 165 bytes and seventeen 19-byte answers make 488;
     // "\nVMB Hacking : " and nine bytes fill the buffer to exactly 512.
     const std::string nineteen(19, 'n');
@@ -61,52 +111,103 @@ TEST(ApplicationRecord, The513thByteOfTextWritesTheFirstBlock) {
     const std::string text = text_of(nineteen, 17) + "\nVMB Hacking : " + std::string(9, 'v');
     ASSERT_EQ(text.size(), 512u);
     record.append_answer(vmb_hacking, std::string(9, 'v'));
-    EXPECT_EQ(directory.read("long"), "") << "a full buffer waits for one more byte";
+    EXPECT_EQ(directory.read(unfinished), "") << "a full buffer waits for one more byte";
 
     record.append_answer(coding, "c");
-    EXPECT_EQ(directory.read("long"), with_crlf(text));
+    EXPECT_EQ(directory.read(unfinished), with_crlf(text));
     record.close_record();
     EXPECT_EQ(directory.read("long"), with_crlf(text + "\nCoding : c"));
 }
 
-TEST(ApplicationRecord, AnExistingFileIsCutAndANewOneIsReadWriteForItsOwner) {
+TEST(ApplicationRecord, TheNewFileIsTheOwnersAloneUntilItTakesTheReplacedFilesModeOrTheUmasks) {
     ScratchDirectory directory;
     directory.write("old", std::string(2000, 'o'));
-    ApplicationRecord old_record;
-    old_record.open_record((directory / "old").c_str());
-    old_record.append_answer(handle, "h");
-    old_record.close_record();
-    EXPECT_EQ(directory.read("old"), "Handle : h");
-
+    chmod((directory / "old").c_str(), 0640);
     const mode_t previous = umask(022);
-    ApplicationRecord new_record;
-    new_record.open_record((directory / "new").c_str());
-    new_record.close_record();
-    umask(previous);
-    struct stat status {};
-    ASSERT_EQ(stat((directory / "new").c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0644u);
-}
-
-TEST(ApplicationRecord, ANameThatCannotBeOpenedDropsEveryAnswer) {
-    ScratchDirectory directory;
-    for (const std::string& name : {(directory / "missing" / "app").string(), directory.path().string(), std::string()}) {
+    for (const auto& [name, final_mode] : {std::pair{"old", 0640u}, std::pair{"new", 0644u}}) {
         ApplicationRecord record;
-        record.open_record(name.c_str());
-        EXPECT_EQ(record.state(), ApplicationRecord::State::failed) << name;
-        append_all(record, "x");
+        record.open_record((directory / name).string());
+        EXPECT_EQ(mode_of(directory / unfinished_file(directory, name)), 0600u) << name;
+        record.append_answer(handle, "h");
         record.close_record();
-        EXPECT_EQ(record.state(), ApplicationRecord::State::closed);
+        EXPECT_EQ(directory.read(name), "Handle : h") << name;
+        EXPECT_EQ(mode_of(directory / name), final_mode) << name;
     }
-    EXPECT_EQ(directory.entry_count(), 0u);
+    umask(previous);
+    EXPECT_EQ(directory.entry_count(), 2u);
 }
 
-TEST(ApplicationRecord, AFailedBlockWriteFailsTheRecordAndTheCloseStillCloses) {
+TEST(ApplicationRecord, ANameThatCannotBeUsedSaysWhyAndAnotherMayBeTried) {
+    using Step = SaveFailure::Step;
+    ScratchDirectory directory;
+    directory.write("read-only", "kept");
+    chmod((directory / "read-only").c_str(), 0444);
+    struct Unusable {
+        std::string name;
+        Step step;
+        int error;
+        std::optional<Refusal> refusal;
+    };
+    for (const Unusable& unusable : {
+             Unusable{"", Step::check_name, 0, Refusal::no_name},
+             Unusable{std::string("a\0b", 3), Step::check_name, 0, Refusal::zero_byte},
+             Unusable{directory.path().string(), Step::check_name, 0, Refusal::directory},
+             Unusable{"/dev/null", Step::check_name, 0, Refusal::not_a_regular_file},
+             Unusable{(directory / "read-only").string(), Step::check_name, 0, Refusal::read_only},
+             Unusable{(directory / "read-only" / "app").string(), Step::check_name, ENOTDIR, std::nullopt},
+             Unusable{(directory / "missing" / "app").string(), Step::create, ENOENT, std::nullopt},
+         }) {
+        ApplicationRecord record;
+        record.open_record(unusable.name);
+        EXPECT_EQ(record.state(), ApplicationRecord::State::failed) << unusable.name;
+        ASSERT_TRUE(record.failure()) << unusable.name;
+        EXPECT_EQ(record.failure()->step, unusable.step) << unusable.name;
+        EXPECT_EQ(record.failure()->error, unusable.error) << unusable.name;
+        EXPECT_EQ(record.failure()->refusal, unusable.refusal) << unusable.name;
+        EXPECT_EQ(record.name(), unusable.name);
+
+        record.open_record((directory / "app").string());
+        EXPECT_EQ(record.state(), ApplicationRecord::State::open) << "after " << unusable.name;
+        EXPECT_FALSE(record.failure());
+    }
+    EXPECT_EQ(directory.read("read-only"), "kept");
+    EXPECT_EQ(directory.entry_count(), 1u) << "records never closed leave nothing";
+}
+
+TEST(ApplicationRecord, AFailedWriteDropsTheNewFileAtOnceAndTheNameKeepsItsContents) {
+    ScratchDirectory directory;
+    directory.write("app", "old");
     ApplicationRecord record;
-    record.open_record("/dev/full");
-    ASSERT_EQ(record.state(), ApplicationRecord::State::open);
-    append_all(record, std::string(19, 'f'));  // 653 bytes of text: one block write, refused
+    record.open_record((directory / "app").string());
+    {
+        // The first block is 512 bytes of text and 546 on disk.
+        const FileSizeLimit limit(300);
+        append_all(record, std::string(19, 'f'));
+    }
     EXPECT_EQ(record.state(), ApplicationRecord::State::failed);
+    ASSERT_TRUE(record.failure());
+    EXPECT_EQ(record.failure()->step, SaveFailure::Step::write);
+    EXPECT_EQ(record.failure()->error, EFBIG);
+    EXPECT_EQ(directory.entry_count(), 1u) << "no part of a record is kept";
     record.close_record();
     EXPECT_EQ(record.state(), ApplicationRecord::State::closed);
+    EXPECT_EQ(record.failure()->step, SaveFailure::Step::write);
+    EXPECT_EQ(directory.read("app"), "old");
+}
+
+TEST(ApplicationRecord, AFailedRenameKeepsTheAnswersInTheNewFile) {
+    ScratchDirectory directory;
+    ApplicationRecord record;
+    record.open_record((directory / "app").string());
+    append_all(record, "x");
+    // Something else took the name meanwhile.
+    std::filesystem::create_directory(directory / "app");
+    directory.write("app/inside", "");
+    record.close_record();
+    ASSERT_TRUE(record.failure());
+    EXPECT_EQ(record.failure()->step, SaveFailure::Step::rename);
+    EXPECT_EQ(record.failure()->error, EISDIR);
+    const std::filesystem::path kept = record.failure()->kept_in;
+    EXPECT_EQ(kept.parent_path(), directory.path());
+    EXPECT_EQ(directory.read(kept.filename()), with_crlf(text_of("x")));
 }

@@ -40,6 +40,7 @@ TEST(PipedInterview, BothProgramsWriteTheExampleRecordByteForByte) {
         ScratchDirectory directory;
         const PipedRun run = run_piped(program, directory.path(), example_input_lines("APP.TXT"));
         EXPECT_TRUE(exited_with_zero(run.status)) << program;
+        EXPECT_EQ(run.errors, "") << program;
         EXPECT_EQ(directory.read("APP.TXT"), example_record) << program;
         EXPECT_EQ(directory.read("APP.TXT").size(), 328u);
         EXPECT_EQ(directory.entry_count(), 1u) << "no extension added, no other file";
@@ -106,9 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                    record_of(example_with({{0, "\x82t\xe9"}}))},
         RecordCase{"EveryByteAbove127", "app\n" + high_byte_words() + " " + words(7, 23) + "\n", "app",
                    record_of(high_byte_answers())},
-        // A word is a zero-terminated text: what follows a NUL in it is lost.
-        RecordCase{"NulBytes", "app\n" + std::string("Nigh\0towl \0Jo ", 14) + words(2, 23) + "\n", "app",
-                   record_of(example_with({{0, "Nigh"}, {1, ""}}))},
+        RecordCase{"ZeroBytesKept", "app\n" + std::string("Nigh\0towl \0Jo ", 14) + words(2, 23) + "\n", "app",
+                   record_of(example_with({{0, std::string("Nigh\0towl", 9)}, {1, std::string("\0Jo", 3)}}))},
         RecordCase{"CarriageReturnsWithoutLineFeeds", "app\r" + words(0, 23, "\r") + "\rxy", "app", example_record},
         RecordCase{"OnlyWhiteSpaceAfterTheName", "app\n \t\r\n\v\f \n\n\t", "app", record_of(example_up_to(0))},
         RecordCase{"ATwoMegabyteWord", "app\n" + two_megabytes + " " + words(1, 23) + "\n", "app",
@@ -133,18 +133,9 @@ TEST(PipedInterview, AnExistingLongerFileHoldsOnlyTheNewRecord) {
     EXPECT_EQ(directory.read("app"), example_record);
 }
 
-TEST(PipedInterview, ARecordThatCannotBeWrittenLeavesTheRunUnchanged) {
-    for (const std::string name : {"missing/app", "/dev/full", "."}) {
-        ScratchDirectory directory;
-        const PipedRun run = run_piped(appgen_program, directory.path(), example_input_lines(name) + "ab");
-        EXPECT_TRUE(exited_with_zero(run.status)) << name;
-        EXPECT_EQ(directory.entry_count(), 0u) << name;
-        EXPECT_NE(run.output.find("\033[11;24H"), std::string::npos) << name << ": the credits were shown";
-    }
-}
-
-TEST(PipedInterview, TheFirst512BytesOfTextReachTheFileWhileTheInterviewRuns) {
+TEST(PipedInterview, TheFirst512BytesOfTextReachTheNewFileWhileTheInterviewRuns) {
     ScratchDirectory directory;
+    directory.write("big", "old");
     PipedProcess process({.program = appgen_program, .directory = directory.path()});
     process.send("\rbig\n");
     // 19-byte answers: labels and answers pass 512 bytes of text at the
@@ -153,21 +144,30 @@ TEST(PipedInterview, TheFirst512BytesOfTextReachTheFileWhileTheInterviewRuns) {
     for (std::size_t i = 0; i < answers.size(); ++i) answers[i] = std::string(19, static_cast<char>('a' + i));
     for (std::size_t i = 0; i < 17; ++i) process.send(answers[i] + "\n");
     ASSERT_TRUE(process.read_until("\033[1;31mV\033[0;31mM\033[1;30mB"));  // waits for the 18th
-    EXPECT_EQ(directory.read("big").size(), 0u) << "nothing before the buffer is full";
+    ASSERT_EQ(directory.entry_count(), 2u) << "the new file beside the old";
+    std::filesystem::path unfinished;
+    for (const auto& entry : std::filesystem::directory_iterator(directory.path()))
+        if (entry.path().filename() != "big") unfinished = entry.path();
+    EXPECT_EQ(unfinished.filename().string().substr(0, 4), "big.");
+    EXPECT_EQ(std::filesystem::status(unfinished).permissions(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << "readable by its owner alone while it is written";
+    EXPECT_EQ(directory.read(unfinished.filename()).size(), 0u) << "nothing before the buffer is full";
 
     process.send(answers[17] + "\n");
     ASSERT_TRUE(process.read_until("\033[1;31mC\033[0;31mO\033[1;30mDING"));  // waits for the 19th
     const std::string whole = record_of(answers);
-    const std::string first_block = directory.read("big");
+    const std::string first_block = directory.read(unfinished.filename());
     std::size_t text_bytes = 0;
     for (char c : first_block) text_bytes += c != '\r';
     EXPECT_EQ(text_bytes, 512u);
     EXPECT_EQ(first_block, whole.substr(0, first_block.size()));
+    EXPECT_EQ(directory.read("big"), "old") << "the name keeps its old contents until the close";
 
     for (std::size_t i = 18; i < 23; ++i) process.send(answers[i] + "\n");
     EXPECT_TRUE(exited_with_zero(process.finish()));
     EXPECT_EQ(directory.read("big"), whole);
     EXPECT_EQ(whole.size(), 653u + 22u);
+    EXPECT_EQ(directory.entry_count(), 1u);
 }
 
 TEST(PipedInterview, AnInputFileWorksLikeAPipe) {
@@ -184,6 +184,7 @@ TEST(PipedInterview, EscapeOrNoInputAtTheTitleEndsTheRunWithoutAFile) {
         directory.write("app", "kept");
         const PipedRun run = run_piped(appgen_program, directory.path(), input);
         EXPECT_TRUE(exited_with_zero(run.status));
+        EXPECT_EQ(run.errors, "");
         EXPECT_EQ(directory.read("app"), "kept");
         EXPECT_EQ(directory.entry_count(), 1u);
         EXPECT_EQ(run.output.find("Enter"), std::string::npos) << "nothing after the title screen";

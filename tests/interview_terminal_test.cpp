@@ -2,8 +2,6 @@
 // colours, keys at the title, words spread over lines, the end of input, and
 // the terminal's modes after every way out.
 
-#include <signal.h>
-
 #include <gtest/gtest.h>
 
 #include "support/example_application.h"
@@ -157,18 +155,4 @@ TEST_F(TerminalInterview, TypedLinesAreEditedByTheTerminalAndStoredInCp437) {
     press("\x04");
     const std::string first_lines = "Handle : Nightowl\r\nName : \x82t\x82\xb0?\r\n";
     EXPECT_EQ(directory_.read("app").substr(0, first_lines.size()), first_lines);
-}
-
-TEST_F(TerminalInterview, CtrlCWhileTypingEndsTheRunLeavingAnEmptyFileAndSaneModes) {
-    TerminalSession& session = start(appgen_program);
-    press("\x03");  // Ctrl-C at the title is a key
-    line("app");
-    line("Nightowl");
-    session.type("Jo_");
-    session.type("\x03");
-    const int status = session.wait_for_exit();
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
-    EXPECT_TRUE(directory_.exists("app"));
-    EXPECT_EQ(directory_.read("app"), "") << "a record under 512 bytes reaches the disk at the close";
-    expect_modes_restored();
 }

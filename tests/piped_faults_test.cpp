@@ -13,20 +13,10 @@
 #include "support/example_application.h"
 #include "support/piped_process.h"
 #include "support/scratch_directory.h"
+#include "support/strace.h"
 #include "support/wait_status.h"
 
 namespace {
-
-// strace is there and may trace here (a sandbox can forbid it).
-bool strace_available() { return std::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0; }
-
-// strace, quiet, with its own options; a sanitizer's leak check, which
-// cannot run under a tracer, stays off.
-std::vector<std::string> strace_with(std::initializer_list<std::string> options) {
-    std::vector<std::string> words = {"strace", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0"};
-    words.insert(words.end(), options);
-    return words;
-}
 
 PipedProcess::Options options_in(const ScratchDirectory& directory) {
     return {.program = appgen_program, .directory = directory.path()};
@@ -50,12 +40,13 @@ std::string input_of(std::string_view file_name, const std::array<std::string, 2
     return input;
 }
 
-// How many write calls of the run reached the named file, from strace's log.
+// How many write calls of the run reached the new file for the name, from
+// strace's log.
 std::size_t writes_to(const std::filesystem::path& log, const std::string& file_name) {
     std::ifstream in(log);
     std::size_t count = 0;
     for (std::string line; std::getline(in, line);)
-        count += line.find("write(") != std::string::npos && line.find("/" + file_name + ">") != std::string::npos;
+        count += line.find("write(") != std::string::npos && line.find("/" + file_name + ".") != std::string::npos;
     return count;
 }
 
@@ -114,25 +105,33 @@ TEST(PipedFaults, RefusedAndInterruptedCallsChangeNoByte) {
     }
 
     if (!strace_available()) GTEST_SKIP() << "strace is needed to interrupt the calls";
-    // Every other read of the input and write of the screen and the record
-    // fails with EINTR, as if a signal came.  Input and output are files
-    // here, so that the failures hit only the program's own calls.
-    ScratchDirectory directory;
-    directory.write("answers", input);
-    directory.write("screen", "");
-    PipedProcess::Options options = options_in(directory);
-    options.input_file = directory / "answers";
-    options.output_file = directory / "screen";
-    options.wrapper = strace_with({"-o", "/dev/null", "-e", "trace=read,write", "-e", "inject=read,write:error=EINTR:when=1+2"});
-    for (const char* name : {"answers", "screen", "app"}) {
-        options.wrapper.push_back("-P");
-        options.wrapper.push_back((directory / name).string());
+    // Every other read of the input, and every other write, fails with
+    // EINTR, as if a signal came; each is tried again and the next one
+    // fails.  The reads are those of the input file alone, so that the
+    // loader's and a sanitizer's go untouched; the program's only writes
+    // are the screen's and the record's.  Input and output are files here,
+    // so that the failures hit only the program's own calls.
+    struct Interrupted {
+        const char* calls;
+        bool input_alone;
+    };
+    for (const Interrupted& interrupted : {Interrupted{"read", true}, Interrupted{"write", false}}) {
+        ScratchDirectory directory;
+        directory.write("answers", input);
+        directory.write("screen", "");
+        PipedProcess::Options options = options_in(directory);
+        options.input_file = directory / "answers";
+        options.output_file = directory / "screen";
+        options.wrapper = strace_with({"-o", "/dev/null", "-e", std::string("trace=") + interrupted.calls, "-e",
+                                       std::string("inject=") + interrupted.calls + ":error=EINTR:when=1+2"});
+        if (interrupted.input_alone) options.wrapper.insert(options.wrapper.end(), {"-P", directory / "answers"});
+        PipedProcess process(options);
+        const int status = process.finish();
+        EXPECT_TRUE(exited_with_zero(status)) << interrupted.calls << ": status " << status;
+        EXPECT_EQ(directory.read("screen"), reference.output) << "interrupted " << interrupted.calls;
+        EXPECT_EQ(directory.read("app"), example_record) << "interrupted " << interrupted.calls;
+        EXPECT_EQ(process.errors(), "") << "interrupted " << interrupted.calls;
     }
-    PipedProcess process(options);
-    const int status = process.finish();
-    EXPECT_TRUE(exited_with_zero(status)) << "status " << status;
-    EXPECT_EQ(directory.read("screen"), reference.output) << "interrupted calls";
-    EXPECT_EQ(directory.read("app"), example_record) << "interrupted calls";
 }
 
 // ---------------------------------------------------------------------------

@@ -142,6 +142,7 @@ TEST_P(TerminalGoesAway, EndsTheRunAtOnce) {
     const bool signalled = !param.job_control && !param.ignore_hangup;
     if (signalled) {
         EXPECT_TRUE(ended_by(status, SIGHUP)) << "status " << status;
+        EXPECT_EQ(directory_.entry_count(), 0u) << "the unfinished file is removed";
     } else {
         // No signal comes: the input has ended, and the run goes to its end.
         EXPECT_TRUE(exited_with_zero(status)) << "status " << status;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <stdexcept>
 
 namespace {
@@ -19,11 +20,25 @@ void open_as(const std::filesystem::path& path, int flags, int fd) {
     close(opened);
 }
 
+// Takes what a pipe has, closing it at its end; true when bytes came.
+bool take(const pollfd& polled, int& fd, std::string& text) {
+    if (fd < 0 || (polled.revents & (POLLIN | POLLHUP | POLLERR)) == 0) return false;
+    char buffer[4096];
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count <= 0) {
+        close(fd);
+        fd = -1;
+        return false;
+    }
+    text.append(buffer, static_cast<std::size_t>(count));
+    return true;
+}
+
 }  // namespace
 
 PipedProcess::PipedProcess(const Options& options) {
-    int input_pipe[2], output_pipe[2];
-    if (pipe2(input_pipe, O_CLOEXEC) != 0 || pipe2(output_pipe, O_CLOEXEC) != 0)
+    int input_pipe[2], output_pipe[2], errors_pipe[2];
+    if (pipe2(input_pipe, O_CLOEXEC) != 0 || pipe2(output_pipe, O_CLOEXEC) != 0 || pipe2(errors_pipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     signal(SIGPIPE, SIG_IGN);  // the test writes to programs that may have ended
     if (options.output_reader_gone) {
@@ -46,10 +61,15 @@ PipedProcess::PipedProcess(const Options& options) {
     if (pid_ == 0) {
         dup2(input_pipe[0], 0);
         dup2(output_pipe[1], 1);
+        dup2(errors_pipe[1], 2);
         if (options.input_file) open_as(*options.input_file, O_RDONLY, 0);
         if (options.output_file) open_as(*options.output_file, O_WRONLY, 1);
         if (options.output_closed) close(1);
         if (chdir(options.directory.c_str()) != 0) _exit(126);
+        if (options.file_size_limit) {
+            const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
         setenv("LANG", "C.UTF-8", 1);
         signal(SIGPIPE, SIG_DFL);
         execvp(argv[0], argv.data());
@@ -57,14 +77,17 @@ PipedProcess::PipedProcess(const Options& options) {
     }
     close(input_pipe[0]);
     close(output_pipe[1]);
+    close(errors_pipe[1]);
     input_ = input_pipe[1];
     output_fd_ = output_pipe[0];
+    errors_fd_ = errors_pipe[0];
     if (options.input_file) close_input();
 }
 
 PipedProcess::~PipedProcess() {
     close_input();
     if (output_fd_ >= 0) close(output_fd_);
+    if (errors_fd_ >= 0) close(errors_fd_);
     if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
@@ -84,19 +107,12 @@ void PipedProcess::close_input() {
     input_ = -1;
 }
 
+// Takes what has come on either pipe; true when anything came.
 bool PipedProcess::read_some(int timeout_ms) {
-    if (output_fd_ < 0) return false;
-    pollfd descriptor{output_fd_, POLLIN, 0};
-    if (poll(&descriptor, 1, timeout_ms) <= 0) return false;
-    char buffer[4096];
-    const ssize_t count = read(output_fd_, buffer, sizeof buffer);
-    if (count <= 0) {
-        close(output_fd_);
-        output_fd_ = -1;
-        return false;
-    }
-    output_.append(buffer, static_cast<std::size_t>(count));
-    return true;
+    std::array<pollfd, 2> descriptors{{{output_fd_, POLLIN, 0}, {errors_fd_, POLLIN, 0}}};
+    if (poll(descriptors.data(), descriptors.size(), timeout_ms) <= 0) return false;
+    const bool output_came = take(descriptors[0], output_fd_, output_);
+    return take(descriptors[1], errors_fd_, errors_) || output_came;
 }
 
 bool PipedProcess::read_until(std::string_view text, std::chrono::milliseconds timeout) {
@@ -133,5 +149,5 @@ PipedRun run_piped(const PipedProcess::Options& options, std::string_view input)
     PipedProcess process(options);
     process.send(input);
     const int status = process.finish();
-    return {process.output(), status};
+    return {process.output(), status, process.errors()};
 }

@@ -3,8 +3,10 @@
 // A program run with its standard input and output redirected
 // ============================================================================
 // Input comes from a pipe that the test feeds (or from a file), output goes
-// to a pipe that the test reads, as in "appgen < answers > screen.ans".
+// to a pipe that the test reads, as in "appgen < answers > screen.ans", and
+// standard error to a pipe of its own.
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -26,6 +28,7 @@ public:
         bool nonblocking = false;         // O_NONBLOCK left set on both pipes
         int output_pipe_size = 0;         // the output pipe's capacity, if not the default
         std::vector<std::string> wrapper{};  // a command that runs the program, such as strace
+        std::optional<rlim_t> file_size_limit{};  // RLIMIT_FSIZE, in bytes
     };
 
     explicit PipedProcess(const Options& options);
@@ -43,6 +46,7 @@ public:
     int finish();
 
     const std::string& output() const { return output_; }
+    const std::string& errors() const { return errors_; }  // what came on standard error
     pid_t pid() const { return pid_; }
 
 private:
@@ -51,13 +55,16 @@ private:
     pid_t pid_ = -1;
     int input_ = -1;
     int output_fd_ = -1;
+    int errors_fd_ = -1;
     std::string output_;
+    std::string errors_;
 };
 
 // Runs the program on the whole input and returns its output and status.
 struct PipedRun {
     std::string output;
     int status;
+    std::string errors;
 };
 PipedRun run_piped(const std::filesystem::path& program, const std::filesystem::path& directory,
                    std::string_view input);

@@ -1,0 +1,154 @@
+#include "interview/not_saved.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "console/fd_io.h"
+
+namespace {
+
+enum class Cause {
+    no_name, zero_byte, directory, not_a_regular_file, name_too_long, no_such_directory, read_only,
+    no_permission, read_only_file_system, no_room, kept_elsewhere, too_many_files, other,
+};
+
+struct CauseEntry {
+    Cause cause;
+    int exit_status;
+    std::string_view reason;  // on the screen, and on standard error for a refused name
+};
+
+constexpr auto causes = std::to_array<CauseEntry>({
+    {.cause = Cause::no_name, .exit_status = exit_status::unusable_name, .reason = "No file name"},
+    {.cause = Cause::zero_byte, .exit_status = exit_status::unusable_name, .reason = "Zero byte in the name"},
+    {.cause = Cause::directory, .exit_status = exit_status::unusable_name, .reason = "Is a directory"},
+    {.cause = Cause::not_a_regular_file, .exit_status = exit_status::unusable_name, .reason = "Not a regular file"},
+    {.cause = Cause::name_too_long, .exit_status = exit_status::unusable_name, .reason = "Name too long"},
+    {.cause = Cause::no_such_directory, .exit_status = exit_status::no_such_directory, .reason = "No such directory"},
+    {.cause = Cause::read_only, .exit_status = exit_status::no_permission, .reason = "Read-only file"},
+    {.cause = Cause::no_permission, .exit_status = exit_status::no_permission, .reason = "Permission denied"},
+    {.cause = Cause::read_only_file_system, .exit_status = exit_status::no_permission, .reason = "Read-only file system"},
+    {.cause = Cause::no_room, .exit_status = exit_status::no_room, .reason = "Disk full"},
+    {.cause = Cause::kept_elsewhere, .exit_status = exit_status::kept_elsewhere, .reason = "Kept in another file"},
+    {.cause = Cause::too_many_files, .exit_status = exit_status::failed, .reason = "Too many open files"},
+    {.cause = Cause::other, .exit_status = exit_status::failed, .reason = "Cannot be saved"},
+});
+
+static_assert([] {
+    for (std::size_t i = 0; i < causes.size(); ++i)
+        if (static_cast<std::size_t>(causes[i].cause) != i) return false;
+    return causes.size() == static_cast<std::size_t>(Cause::other) + 1;
+}(), "causes are looked up by their place");
+
+Cause cause_of(const SaveFailure& failure) {
+    if (failure.refusal) {
+        switch (*failure.refusal) {
+            case Refusal::no_name: return Cause::no_name;
+            case Refusal::zero_byte: return Cause::zero_byte;
+            case Refusal::directory: return Cause::directory;
+            case Refusal::not_a_regular_file: return Cause::not_a_regular_file;
+            case Refusal::read_only: return Cause::read_only;
+        }
+    }
+    if (failure.step == SaveFailure::Step::rename) return Cause::kept_elsewhere;
+    switch (failure.error) {
+        case ENOENT: case ENOTDIR: return Cause::no_such_directory;
+        case EACCES: case EPERM: return Cause::no_permission;
+        case EROFS: return Cause::read_only_file_system;
+        case ENOSPC: case EDQUOT: case EFBIG: return Cause::no_room;
+        case ENAMETOOLONG: return Cause::name_too_long;
+        case EMFILE: case ENFILE: return Cause::too_many_files;
+        default: return Cause::other;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The reasons as screen texts
+// ---------------------------------------------------------------------------
+// Two-tone lettering: each word's first letter bright red, its second red,
+// the rest and the blank after it dark grey; a word of two letters has no
+// red one, as "of" in the prompt.
+
+struct LetteredText {
+    std::array<char, 160> bytes{};
+    std::size_t size = 0;
+
+    constexpr void append(std::string_view piece) {
+        for (char c : piece) bytes[size++] = c;
+    }
+    constexpr std::string_view view() const { return {bytes.data(), size}; }
+};
+
+constexpr LetteredText two_tone(std::string_view words) {
+    LetteredText text;
+    while (!words.empty()) {
+        const std::size_t end = std::min(words.find(' '), words.size());
+        const std::string_view word = words.substr(0, end);
+        text.append("\033[1;31m");
+        text.append(word.substr(0, 1));
+        if (word.size() > 2) {
+            text.append("\033[0;31m");
+            text.append(word.substr(1, 1));
+        }
+        const std::size_t rest = word.size() > 2 ? 2 : 1;
+        text.append("\033[1;30m");
+        text.append(word.substr(std::min(rest, word.size())));
+        words.remove_prefix(end);
+        if (!words.empty()) {
+            text.append(" ");
+            words.remove_prefix(1);
+        }
+    }
+    return text;
+}
+
+constexpr auto screen_reasons = [] {
+    std::array<LetteredText, causes.size()> texts{};
+    for (std::size_t i = 0; i < causes.size(); ++i) texts[i] = two_tone(causes[i].reason);
+    return texts;
+}();
+
+static_assert(screen_reasons[static_cast<std::size_t>(Cause::directory)].view() ==
+              "\033[1;31mI\033[1;30ms \033[1;31ma\033[1;30m \033[1;31md\033[0;31mi\033[1;30mrectory");
+
+// ---------------------------------------------------------------------------
+// The line on standard error
+// ---------------------------------------------------------------------------
+
+// A name from a pipe may hold any byte; a control byte shows as \ooo
+// rather than act on the terminal.
+std::string printable(std::string_view name) {
+    std::string shown;
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 32 && byte != 127) {
+            shown += c;
+            continue;
+        }
+        shown += '\\';
+        shown += static_cast<char>('0' + (byte >> 6));
+        shown += static_cast<char>('0' + ((byte >> 3) & 7));
+        shown += static_cast<char>('0' + (byte & 7));
+    }
+    return shown;
+}
+
+}  // namespace
+
+std::string_view screen_reason(const SaveFailure& failure) {
+    return screen_reasons[static_cast<std::size_t>(cause_of(failure))].view();
+}
+
+int report_not_saved(std::string_view program, std::string_view name, const SaveFailure& failure) {
+    const CauseEntry& cause = causes[static_cast<std::size_t>(cause_of(failure))];
+    std::string line(program);
+    if (!name.empty()) line.append(": ").append(printable(name));
+    line.append(": not saved: ").append(failure.refusal ? cause.reason : std::strerror(failure.error));
+    if (!failure.kept_in.empty()) line.append("; the answers are in ").append(printable(failure.kept_in));
+    line += '\n';
+    write_all(2, line);
+    return cause.exit_status;
+}
