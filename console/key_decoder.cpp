@@ -295,13 +295,9 @@ DecodedKey decode_utf8(std::span<const unsigned char> bytes, milliseconds silenc
 
 }  // namespace
 
-// Ctrl-2 (Ctrl-@, Ctrl-Space) sends NUL, which the PC gives as an extended
-// key of its own; a 0 with a 0 after it would be no key at all.
-constexpr std::uint8_t ctrl_2_scan_code = 3;
-
 DecodedKey KeyDecoder::decode(std::span<const unsigned char> bytes, milliseconds silence) const {
     const unsigned char first = bytes[0];
-    if (first == 0) return extended(ctrl_2_scan_code, 1);
+    if (first == 0) return extended(keys::ctrl_2_scan_code, 1);
     if (first != keys::escape) {
         if (first >= 0x80 && settings_.utf8) return decode_utf8(bytes, silence);
         if (first == settings_.erase_character) return character(keys::backspace, 1);

@@ -29,6 +29,9 @@ inline constexpr std::chrono::milliseconds sequence_wait{500};
 inline constexpr std::uint8_t escape = 27;
 inline constexpr std::uint8_t enter = 13;
 inline constexpr std::uint8_t backspace = 8;
+// Ctrl-2 (Ctrl-@, Ctrl-Space) sends NUL, which the PC gives as an extended
+// key of its own; a 0 with a 0 after it would be no key at all.
+inline constexpr std::uint8_t ctrl_2_scan_code = 3;
 
 }  // namespace keys
 

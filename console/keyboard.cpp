@@ -119,6 +119,8 @@ std::uint8_t Keyboard::read_redirected_key() {
         const bool swallowed = line_feed_swallowed_ && *byte == '\n';
         line_feed_swallowed_ = *byte == '\r';
         if (swallowed) continue;
+        // A NUL is Ctrl-2, which the PC gives as an extended key of its own.
+        if (*byte == 0) held_key_code_ = keys::ctrl_2_scan_code;
         return is_line_end(*byte) ? keys::enter : *byte;
     }
 }

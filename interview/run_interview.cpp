@@ -66,6 +66,12 @@ void open_named_record(Console& console, ApplicationRecord& record, std::span<ch
     }
 }
 
+// A closing screen goes at one key: an extended key's second code is no
+// key of the next screen.
+void wait_for_a_key(Console& console) {
+    if (console.read_key() == 0) console.read_key();
+}
+
 // The run on the console; false when Escape ended it at the title.
 bool interview(ApplicationRecord& record) {
     Console console;
@@ -100,10 +106,10 @@ bool interview(ApplicationRecord& record) {
 
 #if SUBMISSION_NOTICE
     show_submission_notice(console);
-    console.read_key();
+    wait_for_a_key(console);
 #endif
     show_credits(console);
-    console.read_key();
+    wait_for_a_key(console);
     return true;
 }
 

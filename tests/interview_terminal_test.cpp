@@ -99,12 +99,13 @@ TEST_F(TerminalInterview, AnApplicantTypingLineByLineGetsTheExampleRecord) {
         }
     }
 
-    // The notice waits for a key, then the credits for one more.
+    // The notice waits for a key, then the credits for one more; a key
+    // without a character is one key too.
     EXPECT_NE(session.text(1).find("Please ZIP your application"), std::string::npos);
     EXPECT_EQ(directory_.read("app.txt"), example_record) << "closed before the closing screens";
-    press("n");
+    press("\033OP");
     EXPECT_EQ(session.text(11, 24, 53), "Programmed by Vexil -/- [VoRN]");
-    expect_clean_end_after("c");
+    expect_clean_end_after("\033[15~");
 }
 
 TEST_F(TerminalInterview, WordsSpreadOverLinesAnswerTheItemsInOrder) {
