@@ -146,7 +146,8 @@ std::uint8_t Console::read_key() {
 
 std::uint8_t Console::read_terminal_key() {
     RawKeyboardMode raw(input_fd);
-    const KeyDecoder decoder({raw.saved().c_cc[VERASE], utf8_terminal_});
+    KeyDecoder decoder({.erase_character = raw.saved().c_cc[VERASE],
+                        .codeset = Codeset::named(utf8_terminal_ ? "UTF-8" : nl_langinfo(CODESET))});
 
     std::string sequence;
     Clock::time_point last_byte = Clock::now();
