@@ -1,15 +1,14 @@
 #include "console/console.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <clocale>
 #include <langinfo.h>
-#include <strings.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "console/fd_io.h"
-#include "console/output_translator.h"
 
 namespace {
 
@@ -18,24 +17,17 @@ bool is_device(int fd) {
     return fstat(fd, &status) == 0 && S_ISCHR(status.st_mode);
 }
 
-// The C locale's ASCII says only that no locale was chosen, and today's
-// terminals then still speak UTF-8.
-bool locale_is_utf8() {
+// The locale's character set, which the terminal is taken to speak.
+Codeset locale_codeset() {
     std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    return strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0 ||
-           strcasecmp(codeset, "ANSI_X3.4-1968") == 0 || strcasecmp(codeset, "US-ASCII") == 0;
+    return Codeset::named(nl_langinfo(CODESET));
 }
 
-VtRenderer::Glyphs glyphs_for(bool utf8) {
-    const CharacterEncoder encoder = utf8 ? CharacterEncoder::utf8() : CharacterEncoder::for_codeset(nl_langinfo(CODESET));
-    VtRenderer::Glyphs glyphs;
-    for (int byte = 0; byte < 256; ++byte) {
-        if (byte >= 128) glyphs[byte] = encoder.encode(static_cast<unsigned char>(byte));
-        else if (byte >= 32 && byte < 127) glyphs[byte] = std::string(1, static_cast<char>(byte));
-        else glyphs[byte] = byte == 0 ? " " : "?";
-    }
-    return glyphs;
+// A lone ESC is told from a key's string by a short silence after it; over
+// a network link the bytes of one key may come further apart.
+std::chrono::milliseconds escape_wait() {
+    const bool remote = std::getenv("SSH_CONNECTION") != nullptr || std::getenv("SSH_TTY") != nullptr;
+    return std::chrono::milliseconds(remote ? 100 : 20);
 }
 
 bool line_feed_returns(int terminal) {
@@ -43,7 +35,7 @@ bool line_feed_returns(int terminal) {
     return tcgetattr(terminal, &modes) == 0 && (modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR);
 }
 
-std::optional<Keyboard::TerminalKeys> terminal_keys(const TerminalMode& mode, bool utf8) {
+std::optional<Keyboard::TerminalKeys> terminal_keys(const TerminalMode& mode, const Codeset& codeset) {
     if (!mode.active()) return std::nullopt;
     const cc_t* special = mode.own_modes().c_cc;
     return Keyboard::TerminalKeys{
@@ -52,7 +44,8 @@ std::optional<Keyboard::TerminalKeys> terminal_keys(const TerminalMode& mode, bo
         .quit = special[VQUIT],
         .suspend = special[VSUSP],
         .end_of_file = special[VEOF],
-        .utf8 = utf8,
+        .codeset = codeset,
+        .escape_wait = escape_wait(),
     };
 }
 
@@ -81,11 +74,12 @@ Console::Console()
     : output_is_terminal_(isatty(output_fd)),
       output_is_device_(!output_is_terminal_ && is_device(output_fd)),
       terminal_mode_(input_fd),
-      utf8_(output_is_terminal_ || terminal_mode_.active() ? locale_is_utf8() : true),
+      codeset_(output_is_terminal_ || terminal_mode_.active() ? locale_codeset() : Codeset::named("CP437")),
       redraw_signals_(output_is_terminal_ || terminal_mode_.active()),
-      renderer_(output_is_terminal_ ? std::optional<VtRenderer>(VtRenderer::Settings{glyphs_for(utf8_), line_feed_returns(output_fd)})
+      renderer_(output_is_terminal_ ? std::optional<VtRenderer>(VtRenderer::Settings{VtRenderer::glyphs_for(codeset_),
+                                                                                     line_feed_returns(output_fd)})
                                     : std::nullopt),
-      keyboard_(InputDevice(input_fd, redraw_signals_.wait_mask()), terminal_keys(terminal_mode_, utf8_), screen_,
+      keyboard_(InputDevice(input_fd, redraw_signals_.wait_mask()), terminal_keys(terminal_mode_, codeset_), screen_,
                 {.before_wait = [this] { show(); }, .redraw = [this] { redraw(); }}) {
     // A reader that went away must not end the run: the write fails instead.
     std::signal(SIGPIPE, SIG_IGN);

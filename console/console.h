@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/codeset.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/terminal_mode.h"
@@ -66,7 +67,7 @@ private:
     const bool output_is_terminal_;
     const bool output_is_device_;  // a character device that is no terminal, as /dev/null
     TerminalMode terminal_mode_;
-    const bool utf8_;  // the terminal's character set
+    const Codeset codeset_;  // the terminal's character set
     RedrawSignals redraw_signals_;
 
     Screen screen_;

@@ -61,8 +61,11 @@ inline void append_utf8(std::string& out, char32_t code_point) {
 }
 
 // The UTF-8 character at the start of some bytes: whole, with its code
-// point; cut off by their end; or no character, with the bytes that are
-// not one (an overlong form, a surrogate and a code past Unicode included).
+// point; cut off by their end, where the bytes so far can begin one; or no
+// character, with the bytes that begin none (an overlong form, a surrogate
+// and a code past Unicode included).  The lead byte fixes the length and the
+// range of the byte after it, as Unicode's table of well-formed sequences
+// has it, so that a wrong form is told at its first wrong byte.
 struct Utf8Character {
     enum class Status { whole, cut_off, invalid };
     Status status;
@@ -73,23 +76,26 @@ struct Utf8Character {
 inline Utf8Character first_utf8_character(std::string_view bytes) {
     using enum Utf8Character::Status;
     const auto lead = static_cast<unsigned char>(bytes[0]);
-    std::size_t length;
-    char32_t code_point;
     if (lead < 0x80) return {whole, 1, lead};
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2, code_point = lead & 0x1F;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code_point = lead & 0x0F;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code_point = lead & 0x07;
+    std::size_t length;
+    unsigned char second_low = 0x80, second_high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
     else return {invalid, 1};
+    if (lead == 0xE0) second_low = 0xA0;        // overlong below U+0800
+    else if (lead == 0xED) second_high = 0x9F;  // surrogates
+    else if (lead == 0xF0) second_low = 0x90;   // overlong below U+10000
+    else if (lead == 0xF4) second_high = 0x8F;  // past U+10FFFF
 
+    char32_t code_point = lead & (0x7F >> length);
     for (std::size_t i = 1; i < length; ++i) {
         if (i == bytes.size()) return {cut_off, i};
         const auto next = static_cast<unsigned char>(bytes[i]);
-        if ((next & 0xC0) != 0x80) return {invalid, i};
+        const bool in_range = i == 1 ? next >= second_low && next <= second_high : (next & 0xC0) == 0x80;
+        if (!in_range) return {invalid, i};
         code_point = (code_point << 6) | (next & 0x3F);
     }
-    constexpr std::array<char32_t, 5> smallest = {0, 0, 0x80, 0x800, 0x10000};
-    if (code_point < smallest[length] || (code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF)
-        return {invalid, length};
     return {whole, length, code_point};
 }
 

@@ -1,14 +1,17 @@
 #include "console/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
-#include <string_view>
 
 #include "console/cp437.h"
 
 namespace {
 
 using std::chrono::milliseconds;
+
+constexpr unsigned char BEL = 7;
+constexpr unsigned char ESC = keys::escape;
 
 // ---------------------------------------------------------------------------
 // The PC's extended keys and their scan codes
@@ -18,6 +21,7 @@ enum class Extended : std::uint8_t {
     up, down, left, right, home, end, insert, del, page_up, page_down,
     f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
 };
+constexpr std::size_t extended_keys = static_cast<std::size_t>(Extended::f12) + 1;
 
 constexpr unsigned no_modifier = 0, shift = 1, alt = 2, ctrl = 4;
 
@@ -26,8 +30,9 @@ struct ScanCodes {
     std::uint8_t plain, shifted, with_ctrl, with_alt;
 };
 
-// Shifted cursor keys give their plain codes, as on the PC's grey keys.
-constexpr std::array<ScanCodes, 22> scan_codes = {{
+// Indexed by Extended.  Shifted cursor keys give their plain codes, as on
+// the PC's grey keys.
+constexpr auto scan_codes = std::to_array<ScanCodes>({
     {Extended::up, 72, 72, 141, 152},
     {Extended::down, 80, 80, 145, 160},
     {Extended::left, 75, 75, 115, 155},
@@ -50,7 +55,13 @@ constexpr std::array<ScanCodes, 22> scan_codes = {{
     {Extended::f10, 68, 93, 103, 113},
     {Extended::f11, 133, 135, 137, 139},
     {Extended::f12, 134, 136, 138, 140},
-}};
+});
+static_assert(scan_codes.size() == extended_keys);
+static_assert([] {
+    for (std::size_t i = 0; i < scan_codes.size(); ++i)
+        if (scan_codes[i].key != static_cast<Extended>(i)) return false;
+    return true;
+}(), "each key's row stands at its place");
 
 // Alt beats Ctrl beats Shift, as in the PC BIOS.
 std::uint8_t scan_code_of(Extended key, unsigned modifiers) {
@@ -73,7 +84,7 @@ struct FinalKey {
 
 // CSI letter keys: normal cursor mode, and xterm's modified forms (CSI 1;5A).
 // rxvt sends its shifted arrows with lower-case finals.
-constexpr std::array<FinalKey, 14> csi_letter_keys = {{
+constexpr auto csi_letter_keys = std::to_array<FinalKey>({
     {'A', Extended::up, no_modifier},     {'B', Extended::down, no_modifier},
     {'C', Extended::right, no_modifier},  {'D', Extended::left, no_modifier},
     {'H', Extended::home, no_modifier},   {'F', Extended::end, no_modifier},
@@ -81,11 +92,11 @@ constexpr std::array<FinalKey, 14> csi_letter_keys = {{
     {'R', Extended::f3, no_modifier},     {'S', Extended::f4, no_modifier},
     {'a', Extended::up, shift},           {'b', Extended::down, shift},
     {'c', Extended::right, shift},        {'d', Extended::left, shift},
-}};
+});
 
 // SS3 keys: application cursor mode and VT100 function keys.  rxvt sends
 // its Ctrl arrows with lower-case finals.
-constexpr std::array<FinalKey, 14> ss3_keys = {{
+constexpr auto ss3_keys = std::to_array<FinalKey>({
     {'A', Extended::up, no_modifier},     {'B', Extended::down, no_modifier},
     {'C', Extended::right, no_modifier},  {'D', Extended::left, no_modifier},
     {'H', Extended::home, no_modifier},   {'F', Extended::end, no_modifier},
@@ -93,14 +104,14 @@ constexpr std::array<FinalKey, 14> ss3_keys = {{
     {'R', Extended::f3, no_modifier},     {'S', Extended::f4, no_modifier},
     {'a', Extended::up, ctrl},            {'b', Extended::down, ctrl},
     {'c', Extended::right, ctrl},         {'d', Extended::left, ctrl},
-}};
+});
 
 // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
-constexpr std::array<FinalKey, 5> linux_console_keys = {{
+constexpr auto linux_console_keys = std::to_array<FinalKey>({
     {'A', Extended::f1, no_modifier}, {'B', Extended::f2, no_modifier},
     {'C', Extended::f3, no_modifier}, {'D', Extended::f4, no_modifier},
     {'E', Extended::f5, no_modifier},
-}};
+});
 
 struct NumberedKey {
     int number;
@@ -110,7 +121,7 @@ struct NumberedKey {
 
 // VT220 keys, CSI number ~.  25 to 34 are F13 to F20, which the Linux
 // console, rxvt and VT220 keyboards give for Shift F3 to Shift F10.
-constexpr std::array<NumberedKey, 28> numbered_keys = {{
+constexpr auto numbered_keys = std::to_array<NumberedKey>({
     {1, Extended::home, no_modifier},   {2, Extended::insert, no_modifier},
     {3, Extended::del, no_modifier},    {4, Extended::end, no_modifier},
     {5, Extended::page_up, no_modifier}, {6, Extended::page_down, no_modifier},
@@ -125,7 +136,7 @@ constexpr std::array<NumberedKey, 28> numbered_keys = {{
     {28, Extended::f5, shift},          {29, Extended::f6, shift},
     {31, Extended::f7, shift},          {32, Extended::f8, shift},
     {33, Extended::f9, shift},          {34, Extended::f10, shift},
-}};
+});
 
 struct ModifierSuffix {
     char final_byte;
@@ -133,9 +144,9 @@ struct ModifierSuffix {
 };
 
 // rxvt marks modifiers by the final byte of a numbered key.
-constexpr std::array<ModifierSuffix, 4> numbered_key_finals = {{
+constexpr auto numbered_key_finals = std::to_array<ModifierSuffix>({
     {'~', no_modifier}, {'$', shift}, {'^', ctrl}, {'@', ctrl | shift},
-}};
+});
 
 struct AltKey {
     char character;
@@ -144,7 +155,7 @@ struct AltKey {
 
 // ESC before a character is that character with Alt held, as xterm's
 // metaSendsEscape and most terminals send it; the PC gives the key's scan code.
-constexpr std::array<AltKey, 49> alt_keys = {{
+constexpr auto alt_keys = std::to_array<AltKey>({
     {'q', 16}, {'w', 17}, {'e', 18}, {'r', 19}, {'t', 20}, {'y', 21}, {'u', 22},
     {'i', 23}, {'o', 24}, {'p', 25}, {'[', 26}, {']', 27}, {'a', 30}, {'s', 31},
     {'d', 32}, {'f', 33}, {'g', 34}, {'h', 35}, {'j', 36}, {'k', 37}, {'l', 38},
@@ -153,7 +164,7 @@ constexpr std::array<AltKey, 49> alt_keys = {{
     {'1', 120}, {'2', 121}, {'3', 122}, {'4', 123}, {'5', 124}, {'6', 125},
     {'7', 126}, {'8', 127}, {'9', 128}, {'0', 129}, {'-', 130}, {'=', 131},
     {'\r', 28}, {'\x7f', 14},
-}};
+});
 
 template <typename Table, typename Key>
 auto find(const Table& table, Key wanted, Key Table::value_type::*field)
@@ -164,40 +175,60 @@ auto find(const Table& table, Key wanted, Key Table::value_type::*field)
 }
 
 // ---------------------------------------------------------------------------
+// The shapes of escape sequences (ECMA-48)
+// ---------------------------------------------------------------------------
+
+constexpr bool is_final_byte(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
+// Parameter bytes 0x30-0x3F and intermediate bytes 0x20-0x2F.
+constexpr bool is_inner_byte(unsigned char c) { return c >= 0x20 && c <= 0x3F; }
+
+// The introducers of the strings that run to ST (ESC \): OSC, DCS, APC, PM
+// and SOS.  OSC may also end with BEL, as xterm has it.
+constexpr auto string_introducers = std::to_array<char>({']', 'P', '_', '^', 'X'});
+constexpr char operating_system_command = ']';
+constexpr char string_terminator = '\\';
+
+// Where a string that runs to ST ends among some bytes: with its
+// terminator (ended), before an ESC that begins another sequence and so
+// cuts it short (broken), or not yet (open; an ESC at the very end may be
+// the start of ST and is not counted).
+struct StringEnd {
+    enum class Status : std::uint8_t { ended, broken, open };
+    Status status;
+    std::size_t length;  // the string's bytes among them
+};
+
+StringEnd find_string_end(std::span<const unsigned char> bytes, bool bel_ends) {
+    using enum StringEnd::Status;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bel_ends && bytes[i] == BEL) return {ended, i + 1};
+        if (bytes[i] != ESC) continue;
+        if (i + 1 == bytes.size()) return {open, i};
+        if (bytes[i + 1] == string_terminator) return {ended, i + 2};
+        return {broken, i};
+    }
+    return {open, bytes.size()};
+}
+
+// ---------------------------------------------------------------------------
 // Outcomes
 // ---------------------------------------------------------------------------
 
 DecodedKey character(std::uint8_t code, std::size_t length) {
-    return {DecodedKey::Outcome::key, length, code, 0, {}};
+    return {.outcome = DecodedKey::Outcome::key, .length = length, .code = code};
 }
 
 DecodedKey extended(std::uint8_t scan_code, std::size_t length) {
-    return {DecodedKey::Outcome::key, length, 0, scan_code, {}};
+    return {.outcome = DecodedKey::Outcome::key, .length = length, .code = 0, .scan_code = scan_code};
 }
 
-DecodedKey reject(std::size_t length) { return {DecodedKey::Outcome::reject, length, 0, 0, {}}; }
+DecodedKey reject(std::size_t length) { return {.outcome = DecodedKey::Outcome::reject, .length = length}; }
 
-DecodedKey need_more(milliseconds wait) { return {DecodedKey::Outcome::need_more, 0, 0, 0, wait}; }
+DecodedKey need_more(milliseconds wait) { return {.outcome = DecodedKey::Outcome::need_more, .wait = wait}; }
 
-// A sequence not yet complete: wait for the rest, or give up on it whole.
-DecodedKey incomplete(std::size_t length, milliseconds silence) {
-    constexpr std::size_t longest_sequence = 32;
-    if (length > longest_sequence || silence >= keys::sequence_wait) return reject(length);
-    return need_more(keys::sequence_wait - silence);
-}
-
-std::optional<std::uint8_t> alt_scan_code(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-    if (auto alt_key = find(alt_keys, static_cast<char>(c), &AltKey::character)) return alt_key->scan_code;
-    return std::nullopt;
-}
-
-// A sequence's introducer on its own, once the wait is over, was typed with
-// Alt: ESC [ is Alt-[ and ESC O is Alt-O.
-DecodedKey introducer_alone(unsigned char introducer, milliseconds silence) {
-    if (silence < keys::sequence_wait) return need_more(keys::sequence_wait - silence);
-    return extended(*alt_scan_code(introducer), 2);
-}
+// ---------------------------------------------------------------------------
+// Parameters of CSI and SS3 keys
+// ---------------------------------------------------------------------------
 
 // xterm's modifier parameter: 1 plus a bit mask of Shift 1, Alt 2, Ctrl 4, Meta 8.
 unsigned xterm_modifiers(int parameter) {
@@ -235,24 +266,94 @@ Parameters parse_parameters(std::span<const unsigned char> bytes) {
     return parsed;
 }
 
-// ESC [ ...
-DecodedKey decode_control_sequence(std::span<const unsigned char> bytes, milliseconds silence) {
-    if (bytes.size() == 2) return introducer_alone('[', silence);
+bool only_digits_and_semicolons(std::span<const unsigned char> bytes) {
+    for (unsigned char c : bytes)
+        if (!((c >= '0' && c <= '9') || c == ';')) return false;
+    return true;
+}
 
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Decoding
+// ---------------------------------------------------------------------------
+
+DecodedKey KeyDecoder::decode(std::span<const unsigned char> bytes, milliseconds silence) {
+    if (skipping_ != Skipping::nothing) return skip(bytes, silence);
+    const unsigned char first = bytes[0];
+    if (first == 0) return extended(keys::ctrl_2_scan_code, 1);
+    if (first == ESC) return decode_escape(bytes, silence);
+    if (first >= 0x80) {
+        if (settings_.codeset.utf8()) return decode_utf8(bytes, silence);
+        return character(settings_.codeset.typed(first), 1);
+    }
+    if (first == settings_.erase_character) return character(keys::backspace, 1);
+    return character(first, 1);
+}
+
+// A sequence not yet complete: wait for its next byte, or give up on it whole.
+DecodedKey KeyDecoder::incomplete(std::size_t length, milliseconds silence) const {
+    if (silence < settings_.escape_wait) return need_more(settings_.escape_wait - silence);
+    return reject(length);
+}
+
+// ESC and a character: the character typed with Alt.
+DecodedKey KeyDecoder::alt_key(unsigned char c) const {
+    // Alt-Backspace sends ESC and the terminal's erase character.
+    if (c == settings_.erase_character) c = '\x7f';
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+    if (auto key = find(alt_keys, static_cast<char>(c), &AltKey::character)) return extended(key->scan_code, 2);
+    return reject(2);
+}
+
+DecodedKey KeyDecoder::decode_escape(std::span<const unsigned char> bytes, milliseconds silence) {
+    if (bytes.size() == 1) {
+        if (silence >= settings_.escape_wait) return character(keys::escape, 1);
+        return need_more(settings_.escape_wait - silence);
+    }
+    const unsigned char introducer = bytes[1];
+    if (introducer == ESC) return character(keys::escape, 1);
+    const bool begins_string = std::ranges::find(string_introducers, static_cast<char>(introducer)) !=
+                               string_introducers.end();
+    if (introducer != '[' && introducer != 'O' && !begins_string) return alt_key(introducer);
+    // An introducer that nothing follows within the wait was typed with
+    // Alt: ESC [ is Alt-[ and ESC O is Alt-O.
+    if (bytes.size() == 2) {
+        if (silence >= settings_.escape_wait) return alt_key(introducer);
+        return need_more(settings_.escape_wait - silence);
+    }
+    if (introducer == '[') return decode_control_sequence(bytes, silence);
+    if (introducer == 'O') return decode_single_shift(bytes, silence);
+    return decode_string(bytes, silence);
+}
+
+// ESC [ and at least one byte more.
+DecodedKey KeyDecoder::decode_control_sequence(std::span<const unsigned char> bytes, milliseconds silence) {
     if (bytes[2] == '[') {
         if (bytes.size() == 3) return incomplete(3, silence);
+        if (!is_final_byte(bytes[3])) return reject(3);
         auto key = find(linux_console_keys, static_cast<char>(bytes[3]), &FinalKey::final_byte);
         return key ? extended(scan_code_of(key->key, key->modifiers), 4) : reject(4);
     }
 
     std::size_t end = 2;
-    while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x3F && bytes[end] != '$') ++end;
-    if (end == bytes.size()) return incomplete(bytes.size(), silence);
+    for (; end < bytes.size(); ++end) {
+        const unsigned char c = bytes[end];
+        if (is_final_byte(c)) break;
+        // rxvt ends its Shift keys with '$', elsewhere an intermediate byte.
+        if (c == '$' && only_digits_and_semicolons(bytes.subspan(2, end - 2))) break;
+        // A byte that no sequence holds (a control, DEL, a character) ends
+        // this one unfinished, and stays to be a key of its own.
+        if (!is_inner_byte(c)) return reject(end);
+    }
+    if (end == bytes.size()) {
+        if (bytes.size() < longest_sequence) return incomplete(bytes.size(), silence);
+        skipping_ = Skipping::control_sequence;
+        return reject(bytes.size());
+    }
 
     const std::size_t length = end + 1;
     const char final_byte = static_cast<char>(bytes[end]);
-    if (!(final_byte == '$' || (final_byte >= 0x40 && final_byte <= 0x7E))) return reject(length);
-
     const Parameters parameters = parse_parameters(bytes.subspan(2, end - 2));
     if (!parameters.valid) return reject(length);
     const unsigned modifiers = xterm_modifiers(parameters.second);
@@ -267,12 +368,18 @@ DecodedKey decode_control_sequence(std::span<const unsigned char> bytes, millise
     return key ? extended(scan_code_of(key->key, key->modifiers | modifiers), length) : reject(length);
 }
 
-// ESC O ...; some terminals put a modifier digit before the final.
-DecodedKey decode_single_shift(std::span<const unsigned char> bytes, milliseconds silence) {
-    if (bytes.size() == 2) return introducer_alone('O', silence);
+// ESC O and at least one byte more; some terminals put a modifier digit
+// before the final.
+DecodedKey KeyDecoder::decode_single_shift(std::span<const unsigned char> bytes, milliseconds silence) {
     std::size_t end = 2;
     while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') ++end;
-    if (end == bytes.size()) return incomplete(bytes.size(), silence);
+    if (end == bytes.size()) {
+        if (bytes.size() < longest_sequence) return incomplete(bytes.size(), silence);
+        skipping_ = Skipping::control_sequence;
+        return reject(bytes.size());
+    }
+    if (!is_final_byte(bytes[end])) return reject(end);
+
     const std::size_t length = end + 1;
     const Parameters parameters = parse_parameters(bytes.subspan(2, end - 2));
     auto key = find(ss3_keys, static_cast<char>(bytes[end]), &FinalKey::final_byte);
@@ -280,40 +387,50 @@ DecodedKey decode_single_shift(std::span<const unsigned char> bytes, millisecond
     return extended(scan_code_of(key->key, key->modifiers | xterm_modifiers(parameters.first)), length);
 }
 
-// A character typed on a UTF-8 terminal gives its CP437 code, as on the PC.
-DecodedKey decode_utf8(std::span<const unsigned char> bytes, milliseconds silence) {
+// OSC, DCS, APC, PM or SOS and at least one byte more: never a key.
+DecodedKey KeyDecoder::decode_string(std::span<const unsigned char> bytes, milliseconds silence) {
+    const bool bel_ends = bytes[1] == operating_system_command;
+    const StringEnd end = find_string_end(bytes.subspan(2), bel_ends);
+    const std::size_t length = 2 + end.length;
+    if (end.status != StringEnd::Status::open) return reject(length);
+    if (bytes.size() < longest_sequence) return incomplete(length, silence);
+    skipping_ = bel_ends ? Skipping::string_or_bel : Skipping::string;
+    return reject(length);
+}
+
+// The rest of an escape string too long to have been held.
+DecodedKey KeyDecoder::skip(std::span<const unsigned char> bytes, milliseconds silence) {
+    std::size_t length = 0;
+    bool over = false;
+    if (skipping_ == Skipping::control_sequence) {
+        while (length < bytes.size() && is_inner_byte(bytes[length])) ++length;
+        over = length < bytes.size();
+        if (over && is_final_byte(bytes[length])) ++length;
+    } else {
+        const StringEnd end = find_string_end(bytes, skipping_ == Skipping::string_or_bel);
+        length = end.length;
+        over = end.status != StringEnd::Status::open;
+        // An ESC alone: the start of ST, or else of a key.
+        if (!over && length == 0) {
+            if (silence < settings_.escape_wait) return need_more(settings_.escape_wait - silence);
+            over = true;
+        }
+    }
+    if (over) skipping_ = Skipping::nothing;
+    if (length > 0) return reject(length);
+    return decode(bytes, silence);  // the string ended before these bytes
+}
+
+// A character typed on a UTF-8 terminal gives its CP437 code, as on the
+// PC, and one that the PC lacks gives '?': it was typed all the same.
+DecodedKey KeyDecoder::decode_utf8(std::span<const unsigned char> bytes, milliseconds silence) const {
     const cp437::Utf8Character typed =
         cp437::first_utf8_character({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     switch (typed.status) {
     case cp437::Utf8Character::Status::cut_off: return incomplete(typed.length, silence);
-    case cp437::Utf8Character::Status::invalid: return reject(typed.length);
+    // Alone, so that the character after it is not lost.
+    case cp437::Utf8Character::Status::invalid: return reject(1);
     case cp437::Utf8Character::Status::whole: break;
     }
-    auto code = cp437::from_unicode(typed.code_point);
-    return code ? character(*code, typed.length) : reject(typed.length);
-}
-
-}  // namespace
-
-DecodedKey KeyDecoder::decode(std::span<const unsigned char> bytes, milliseconds silence) const {
-    const unsigned char first = bytes[0];
-    if (first == 0) return extended(keys::ctrl_2_scan_code, 1);
-    if (first != keys::escape) {
-        if (first >= 0x80 && settings_.utf8) return decode_utf8(bytes, silence);
-        if (first == settings_.erase_character) return character(keys::backspace, 1);
-        return character(first, 1);
-    }
-
-    if (bytes.size() == 1) {
-        if (silence >= keys::lone_escape_wait) return character(keys::escape, 1);
-        return need_more(keys::lone_escape_wait - silence);
-    }
-    switch (bytes[1]) {
-    case '[': return decode_control_sequence(bytes, silence);
-    case 'O': return decode_single_shift(bytes, silence);
-    case keys::escape: return character(keys::escape, 1);
-    default:
-        if (auto scan_code = alt_scan_code(bytes[1])) return extended(*scan_code, 2);
-        return reject(2);
-    }
+    return character(cp437::from_unicode(typed.code_point).value_or('?'), typed.length);
 }

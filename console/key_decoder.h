@@ -3,28 +3,36 @@
 // Key decoder: terminal key strings to PC key codes
 // ============================================================================
 // A PC keyboard gives a character code, or 0 followed by a scan code for a
-// key without a character.  A terminal gives a byte, or a string that starts
-// with ESC.  The decoder maps one to the other from constant tables.  It is a
-// pure function of the bytes received so far and of how long the input has
-// been silent since the last of them, so that it can be tested without a
-// terminal: it answers with a key, with a wish for more bytes (and how long
-// to wait for them), or with a reject of bytes that are no key it knows.
+// key without a character.  A terminal gives a byte, a character in its
+// codeset, or a string that starts with ESC.  The decoder maps one to the
+// other from constant tables.  It depends only on the bytes received and on
+// how long the input has been silent since the last of them, so that it is
+// tested without a terminal.
+//
+// How to use it.  Hand decode() the bytes received and not yet taken, from
+// the first, and the time since the last of them arrived:
+//   key        the first `length` bytes are a key: take them;
+//   reject     the first `length` bytes are no key (an unknown sequence, a
+//              terminal's report, a byte that is no character): drop them;
+//   need_more  the bytes begin a key's string but do not decide it: call
+//              again once more bytes have come, or once `wait` has passed
+//              without any (0 < wait <= escape_wait); it then decides.
+// need_more is never the answer for longest_sequence bytes or more, so a
+// caller that holds at least that many is never stuck.  An escape string
+// longer than that (a CSI of 5000 digits, an OSC title, a DCS report) is
+// taken whole all the same: it is rejected in parts as its bytes come, the
+// decoder remembering that it is inside one until its end.  That is the one
+// state the decoder keeps between calls: a key or a reject must be acted on
+// before the next call (a need_more changes nothing).
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-namespace keys {
+#include "console/codeset.h"
 
-// An ESC that nothing follows within this time is the Escape key itself.
-// A terminal sends a key's sequence in one write, so its bytes come
-// together; the wait only bridges a link that splits them, and stays below
-// what a user notices.
-inline constexpr std::chrono::milliseconds lone_escape_wait{20};
-// Once a sequence has begun, its remaining bytes may come this much later
-// (a slow serial or network link) and still belong to it.
-inline constexpr std::chrono::milliseconds sequence_wait{500};
+namespace keys {
 
 inline constexpr std::uint8_t escape = 27;
 inline constexpr std::uint8_t enter = 13;
@@ -36,7 +44,7 @@ inline constexpr std::uint8_t ctrl_2_scan_code = 3;
 }  // namespace keys
 
 struct DecodedKey {
-    enum class Outcome { key, need_more, reject };
+    enum class Outcome : std::uint8_t { key, need_more, reject };
 
     Outcome outcome = Outcome::need_more;
     std::size_t length = 0;            // bytes taken, for key and reject
@@ -51,14 +59,35 @@ class KeyDecoder {
 public:
     struct Settings {
         unsigned char erase_character = 127;  // the terminal's VERASE: Backspace
-        bool utf8 = true;                     // characters arrive UTF-8 encoded
+        Codeset codeset = Codeset::named("UTF-8");
+        // An ESC that nothing follows within this time is the Escape key, and
+        // a sequence whose next byte does not come within it is given up.  A
+        // terminal sends a key's string in one write; the wait only bridges a
+        // link that splits it, and stays below what a user notices.
+        std::chrono::milliseconds escape_wait{20};
     };
+
+    // No key's string is longer.
+    static constexpr std::size_t longest_sequence = 16;
 
     explicit KeyDecoder(Settings settings) : settings_(settings) {}
 
     // bytes is not empty; silence is the time since its last byte arrived.
-    DecodedKey decode(std::span<const unsigned char> bytes, std::chrono::milliseconds silence) const;
+    DecodedKey decode(std::span<const unsigned char> bytes, std::chrono::milliseconds silence);
 
 private:
+    DecodedKey decode_escape(std::span<const unsigned char> bytes, std::chrono::milliseconds silence);
+    DecodedKey decode_control_sequence(std::span<const unsigned char> bytes, std::chrono::milliseconds silence);
+    DecodedKey decode_single_shift(std::span<const unsigned char> bytes, std::chrono::milliseconds silence);
+    DecodedKey decode_string(std::span<const unsigned char> bytes, std::chrono::milliseconds silence);
+    DecodedKey decode_utf8(std::span<const unsigned char> bytes, std::chrono::milliseconds silence) const;
+    DecodedKey skip(std::span<const unsigned char> bytes, std::chrono::milliseconds silence);
+    DecodedKey alt_key(unsigned char character) const;
+    DecodedKey incomplete(std::size_t length, std::chrono::milliseconds silence) const;
+
+    // The escape string too long to hold, whose rest is being dropped.
+    enum class Skipping : std::uint8_t { nothing, control_sequence, string, string_or_bel };
+
     Settings settings_;
+    Skipping skipping_ = Skipping::nothing;
 };

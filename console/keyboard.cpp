@@ -23,7 +23,12 @@ bool is(unsigned char special, std::uint8_t code) { return special != 0 && code 
 
 Keyboard::Keyboard(InputDevice device, std::optional<TerminalKeys> terminal, Screen& echo, Hooks hooks)
     : device_(device), terminal_(terminal), echo_(echo), hooks_(std::move(hooks)) {
-    if (terminal_) decoder_.emplace(KeyDecoder::Settings{terminal_->erase, terminal_->utf8});
+    if (terminal_)
+        decoder_.emplace(KeyDecoder::Settings{
+            .erase_character = terminal_->erase,
+            .codeset = terminal_->codeset,
+            .escape_wait = terminal_->escape_wait,
+        });
 }
 
 // ---------------------------------------------------------------------------
@@ -88,7 +93,8 @@ std::optional<DecodedKey> Keyboard::next_terminal_key() {
             }
             continue;
         }
-        const auto silence = device_ended_ ? keys::sequence_wait
+        // Once the input has ended, nothing more is coming to decide a key.
+        const auto silence = device_ended_ ? terminal_->escape_wait
                                            : std::chrono::duration_cast<milliseconds>(Clock::now() - last_arrival_);
         const auto bytes = std::span(reinterpret_cast<const unsigned char*>(bytes_.data() + head_), queued());
         const DecodedKey decoded = decoder_->decode(bytes, silence);

@@ -32,7 +32,8 @@ public:
         unsigned char quit = 28;
         unsigned char suspend = 26;
         unsigned char end_of_file = 4;
-        bool utf8 = true;
+        Codeset codeset = Codeset::named("UTF-8");
+        std::chrono::milliseconds escape_wait{20};
     };
 
     struct Hooks {

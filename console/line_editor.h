@@ -1,5 +1,21 @@
 #pragma once
-// Line editor (first cut): a line typed at the cursor, echoed into the screen.
+// ============================================================================
+// Line editor: a line typed at the cursor, edited, echoed into the screen
+// ============================================================================
+// The line is echoed where the cursor stands, in the current attribute, and
+// edited as in a shell.  Its echo follows one rule: after every change the
+// screen is put back as it was when the line began and the whole line is
+// put again from its first cell, wrapping and scrolling as the screen does;
+// the cursor then stands on the editing position.  So a character taken
+// back shows again what it covered, and no key can leave the screen in a
+// state that typing the line afresh would not give.
+//
+// The line is never longer than the screen can show with its first cell
+// still on it: Screen::width * Screen::height - start column characters.
+// A character past that is refused, so the memory of a line is bounded
+// whatever is typed.
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,16 +24,43 @@
 
 class LineEditor {
 public:
+    // Starts a line at the screen's cursor, in its current attribute.  What
+    // the screen shows under the line is kept, so that a character taken
+    // back shows it again (the "]" of a skill box comes back after a
+    // Backspace).
     explicit LineEditor(Screen& screen);
+
+    // One key as the key decoder gives it: a CP437 character code, or 0 and
+    // a scan code for an extended key.
+    //
+    // Returns true for a key of line editing, which is then taken whether or
+    // not it could change anything (Backspace at the line's start, a
+    // character past the longest line): the characters 32-255 but 127;
+    // Backspace (8, 127); Delete; Left, Right; Home and Ctrl-A; End and
+    // Ctrl-E; Ctrl-U (from the line's start to the editing position); Ctrl-W
+    // (the word before the editing position, and the blanks after it).
+    // Returns false for every other key, which changes nothing, neither the
+    // line nor the screen: such keys never enter a line.  Enter is one of
+    // them; finish() ends the line.
     bool press(std::uint8_t code, std::uint8_t scan_code = 0);
+
+    // Enter: the cursor to the line's end, a line end echoed; returns the
+    // line's bytes (CP437, without a line end).  The editor takes no more
+    // keys after it.
     std::string_view finish();
-    std::string_view text() const { return text_; }
-    bool empty() const { return text_.empty(); }
+
+    std::string_view text() const { return line_; }
+    bool empty() const { return line_.empty(); }
 
 private:
+    void insert(unsigned char character);
+    void erase(std::size_t from, std::size_t to);
+    std::size_t start_of_word_before(std::size_t position) const;
     void show();
+
     Screen& screen_;
-    Screen before_;
-    std::string text_;
-    std::size_t position_ = 0;
+    const Screen under_;  // the screen as it was when the line began
+    const std::size_t longest_;
+    std::string line_;
+    std::size_t position_ = 0;  // where the next character goes, 0 to the line's length
 };

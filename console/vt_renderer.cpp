@@ -83,6 +83,16 @@ ScreenExtent extent_of(const Screen& screen) {
 
 VtRenderer::VtRenderer(Settings settings) : settings_(std::move(settings)) {}
 
+VtRenderer::Glyphs VtRenderer::glyphs_for(const Codeset& codeset) {
+    Glyphs glyphs;
+    for (int byte = 0; byte < 256; ++byte) {
+        if (byte >= 128) glyphs[byte] = codeset.encode(static_cast<unsigned char>(byte));
+        else if (byte >= ' ' && byte < 127) glyphs[byte] = std::string(1, static_cast<char>(byte));
+        else glyphs[byte] = byte == 0 ? " " : "?";
+    }
+    return glyphs;
+}
+
 void VtRenderer::forget_what_is_shown() {
     terminal_ = Terminal{};
     notice_.clear();

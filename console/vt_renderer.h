@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/codeset.h"
 #include "console/screen.h"
 
 class VtRenderer {
@@ -28,6 +29,11 @@ public:
     };
 
     explicit VtRenderer(Settings settings);
+
+    // The glyphs for a terminal of that codeset: printable ASCII as it is,
+    // the upper half in the codeset's terms; the control characters, which
+    // no cell holds, as '?'.
+    static Glyphs glyphs_for(const Codeset& codeset);
 
     // Appends what shows the screen on a window of that size.
     void update(const Screen& screen, int window_columns, int window_rows, std::string& out);

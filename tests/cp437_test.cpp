@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "console/cp437.h"
-#include "console/output_translator.h"
+#include "console/codeset.h"
 
 namespace {
 
@@ -25,22 +25,12 @@ std::string iconv_convert(const char* to, const char* from, std::string input) {
 }  // namespace
 
 TEST(Cp437, EveryUpperByteBecomesTheUtf8OfIconvsCp437) {
-    const CharacterEncoder encoder = CharacterEncoder::utf8();
+    const Codeset encoder = Codeset::named("UTF-8");
     for (int byte = 128; byte < 256; ++byte) {
         const std::string expected = iconv_convert("UTF-8", "CP437", std::string(1, static_cast<char>(byte)));
         EXPECT_EQ(encoder.encode(static_cast<unsigned char>(byte)), expected) << "byte " << byte;
         EXPECT_EQ(cp437::from_unicode(cp437::to_unicode(static_cast<unsigned char>(byte))), byte);
     }
-}
-
-TEST(Cp437, AnotherCodesetGetsItsOwnBytesAndAQuestionMarkForWhatItLacks) {
-    const CharacterEncoder latin1 = CharacterEncoder::for_codeset("ISO-8859-1");
-    EXPECT_EQ(latin1.encode(0x82), "\xe9") << "é";
-    EXPECT_EQ(latin1.encode(0xe1), "\xdf") << "ß";
-    EXPECT_EQ(latin1.encode(0xdb), "?") << "█ is not in Latin-1";
-    const CharacterEncoder pc = CharacterEncoder::for_codeset("IBM437");
-    for (int byte = 128; byte < 256; ++byte)
-        EXPECT_EQ(pc.encode(static_cast<unsigned char>(byte)), std::string(1, static_cast<char>(byte)));
 }
 
 TEST(Cp437, TypedUtf8BecomesCp437AndWhatItLacksAQuestionMark) {

@@ -147,13 +147,17 @@ TEST_F(TerminalInterview, EndOfInputEmptiesTheRestButTheClosingScreensWaitForKey
     expect_clean_end_after("\r");
 }
 
-TEST_F(TerminalInterview, TypedLinesAreEditedByTheTerminalAndStoredInCp437) {
+TEST_F(TerminalInterview, TypedLinesAreEditedByTheConsoleAndStoredInCp437) {
     TerminalSession& session = start(appgen_plain_program);
     press("x");
     line("ap\x7fpp");
-    line("Nightowx\x7fl \u00e9t\u00e9\u2591\u20ac");
-    EXPECT_EQ(session.text(1, 1, 22), "Handle :Nightowl \u00e9t\u00e9\u2591\u20ac");
+    // Left, Right, Home, End, Delete and Ctrl-W in a line, and keys that
+    // never enter one: F1, Alt-x, Page Up, an unknown sequence.
+    line("Nigtowl\033[D\033[D\033[D\033[Dh\033OP\033x\033[5~\033[99;9z\033[F\033[H\033[3~N");
+    EXPECT_EQ(session.text(1, 1, 17), "Handle :Nightowl ");
+    line("Jo_Doe extra\x17 \u00e9t\u00e9\u2591\u20ac");
+    EXPECT_EQ(session.text(2, 1, 24), "Full Name :Jo_Doe  \u00e9t\u00e9\u2591?") << "the echo shows what is stored";
     press("\x04");
-    const std::string first_lines = "Handle : Nightowl\r\nName : \x82t\x82\xb0?\r\n";
+    const std::string first_lines = "Handle : Nightowl\r\nName : Jo_Doe\r\nState : \x82t\x82\xb0?\r\n";
     EXPECT_EQ(directory_.read("app").substr(0, first_lines.size()), first_lines);
 }

@@ -1,9 +1,12 @@
 // Key strings of real terminals to PC key codes, without a terminal.
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,19 +17,71 @@ namespace {
 using std::chrono::milliseconds;
 using Outcome = DecodedKey::Outcome;
 
-const KeyDecoder decoder({127, true});
+constexpr milliseconds default_wait{20};
 
-DecodedKey decode(std::string_view bytes, milliseconds silence = milliseconds(0), const KeyDecoder& with = decoder) {
-    return with.decode(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), silence);
+std::span<const unsigned char> bytes_of(std::string_view bytes) {
+    return {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
 }
+
+// What a fresh decoder makes of some bytes.
+DecodedKey decode(std::string_view bytes, milliseconds silence = milliseconds(0), KeyDecoder::Settings settings = {}) {
+    return KeyDecoder(settings).decode(bytes_of(bytes), silence);
+}
+
+DecodedKey key(std::uint8_t code, std::size_t length) {
+    return {.outcome = Outcome::key, .length = length, .code = code};
+}
+DecodedKey extended(std::uint8_t scan_code, std::size_t length) {
+    return {.outcome = Outcome::key, .length = length, .code = 0, .scan_code = scan_code};
+}
+DecodedKey rejected(std::size_t length) { return {.outcome = Outcome::reject, .length = length}; }
+DecodedKey waiting(milliseconds wait) { return {.outcome = Outcome::need_more, .wait = wait}; }
+
+std::string shown(std::string_view bytes) { return testing::PrintToString(std::string(bytes)); }
 
 // The two codes a key gives: its character, or 0 and its scan code.
-std::pair<int, int> codes(std::string_view bytes) {
-    const DecodedKey key = decode(bytes);
-    EXPECT_EQ(key.outcome, Outcome::key) << "for " << testing::PrintToString(std::string(bytes));
-    EXPECT_EQ(key.length, bytes.size()) << "for " << testing::PrintToString(std::string(bytes));
-    return {key.code, key.scan_code};
+using Codes = std::pair<int, int>;
+
+Codes codes(std::string_view bytes, KeyDecoder::Settings settings = {}) {
+    const DecodedKey decoded = decode(bytes, milliseconds(0), settings);
+    EXPECT_EQ(decoded.outcome, Outcome::key) << "for " << shown(bytes);
+    EXPECT_EQ(decoded.length, bytes.size()) << "for " << shown(bytes);
+    return {decoded.code, decoded.scan_code};
 }
+
+// The keys of a stream as a caller gets them that holds at most 64 bytes
+// and reads `chunk` more whenever it has none or the decoder wants more:
+// each read comes sooner than the escape wait, which is over once the
+// stream has ended.
+std::vector<Codes> keys_of(std::string_view stream, std::size_t chunk, KeyDecoder::Settings settings = {}) {
+    constexpr std::size_t capacity = 64;
+    KeyDecoder decoder(settings);
+    std::vector<Codes> keys;
+    std::string held;
+    bool wants_bytes = true;
+    while (!stream.empty() || !held.empty()) {
+        if (wants_bytes || held.empty()) {
+            const std::size_t arriving = std::min({chunk, capacity - held.size(), stream.size()});
+            held += stream.substr(0, arriving);
+            stream.remove_prefix(arriving);
+        }
+        const bool ended = stream.empty();
+        const DecodedKey decoded = decoder.decode(bytes_of(held), ended ? settings.escape_wait : milliseconds(0));
+        wants_bytes = decoded.outcome == Outcome::need_more;
+        if (wants_bytes) {
+            if (ended || held.size() == capacity) {
+                ADD_FAILURE() << "undecided: " << shown(held);
+                break;
+            }
+            continue;
+        }
+        if (decoded.outcome == Outcome::key) keys.emplace_back(decoded.code, decoded.scan_code);
+        held.erase(0, decoded.length);
+    }
+    return keys;
+}
+
+const Codes up{0, 72};
 
 }  // namespace
 
@@ -35,73 +90,172 @@ std::pair<int, int> codes(std::string_view bytes) {
 // ---------------------------------------------------------------------------
 
 TEST(KeyDecoder, CharacterKeysGiveTheirPcCodes) {
-    EXPECT_EQ(codes("\r"), std::make_pair(13, 0));
-    EXPECT_EQ(codes("\x7f"), std::make_pair(8, 0)) << "the terminal's erase character is Backspace";
-    EXPECT_EQ(codes("\b"), std::make_pair(8, 0));
-    EXPECT_EQ(codes("\x03"), std::make_pair(3, 0));
-    EXPECT_EQ(codes("\x13"), std::make_pair(19, 0));
-    EXPECT_EQ(codes("\x11"), std::make_pair(17, 0));
-    EXPECT_EQ(codes(std::string_view("\0", 1)), std::make_pair(0, 3)) << "Ctrl-2 is extended, as on the PC";
-    EXPECT_EQ(codes("a"), std::make_pair(int{'a'}, 0));
-    EXPECT_EQ(codes("\xc3\xa9"), std::make_pair(130, 0)) << "é is CP437 130";
-    EXPECT_EQ(codes("\xe2\x96\x91"), std::make_pair(176, 0)) << "░ is CP437 176";
+    const std::vector<std::pair<std::string_view, Codes>> table = {
+        {"\r", {13, 0}},
+        {"\x7f", {8, 0}},  // the terminal's erase character is Backspace
+        {"\b", {8, 0}},
+        {"\x03", {3, 0}},
+        {"\x13", {19, 0}},
+        {"\x11", {17, 0}},
+        {std::string_view("\0", 1), {0, 3}},  // Ctrl-2 is extended, as on the PC
+        {"a", {'a', 0}},
+        {"\xc3\xa9", {130, 0}},                // é
+        {"\xe2\x96\x91", {176, 0}},            // ░
+        {"\xc2\xa0", {255, 0}},                // no-break space
+        {"\xe2\x82\xac", {'?', 0}},            // €, which the PC lacks, is typed all the same
+        {"\xf0\x9f\x98\x80", {'?', 0}},        // an emoji
+        {"\xc2\x85", {'?', 0}},                // a C1 control
+    };
+    for (const auto& [bytes, expected] : table) EXPECT_EQ(codes(bytes), expected) << shown(bytes);
 
-    const KeyDecoder vt220({8, true});
-    EXPECT_EQ(decode("\x7f", milliseconds(0), vt220).code, 127) << "DEL is no Backspace where ^H erases";
-    const KeyDecoder latin1({127, false});
-    EXPECT_EQ(decode("\xe9", milliseconds(0), latin1).code, 0xe9);
+    EXPECT_EQ(decode("\x7f", milliseconds(0), {.erase_character = 8}).code, 127) << "DEL is no Backspace where ^H erases";
+    EXPECT_EQ(decode("\b", milliseconds(0), {.erase_character = 8}).code, 8);
 }
 
-TEST(KeyDecoder, AnIncompleteUtf8CharacterWaitsAndAStrayByteIsRejected) {
-    EXPECT_EQ(decode("\xc3").outcome, Outcome::need_more);
-    EXPECT_EQ(decode("\xc3", keys::sequence_wait).outcome, Outcome::reject);
-    EXPECT_EQ(decode("\xa9").outcome, Outcome::reject);
-    EXPECT_EQ(decode("\xe2\x82\xac"), (DecodedKey{Outcome::reject, 3, 0, 0, {}})) << "€ has no CP437 code";
-    for (std::string_view malformed : {"\xe0\x80\x80", "\xf0\x80\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80"})
-        EXPECT_EQ(decode(malformed), (DecodedKey{Outcome::reject, malformed.size(), 0, 0, {}}))
-            << "overlong, surrogate or past Unicode: " << testing::PrintToString(std::string(malformed));
+TEST(KeyDecoder, ABytePastAsciiIsTheCodesetsCharacterInCp437) {
+    struct Case {
+        const char* codeset;
+        unsigned char byte;
+        int code;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"ISO-8859-1", 0xe9, 130}, {"ISO-8859-1", 0xdf, 225}, {"ISO-8859-15", 0xa4, '?'},
+             {"CP1252", 0x80, '?'}, {"KOI8-R", 0x8d, 219}, {"IBM437", 0x82, 130}, {"EUC-JP", 0xe9, '?'}}) {
+        const std::string byte(1, static_cast<char>(c.byte));
+        EXPECT_EQ(codes(byte, {.codeset = Codeset::named(c.codeset)}), Codes(c.code, 0))
+            << c.codeset << " " << int{c.byte};
+    }
+}
+
+// A read may end inside a character; its rest comes with the next.
+TEST(KeyDecoder, ACutUtf8CharacterWaitsForItsRest) {
+    for (std::string_view character : {"\xc3\xa9", "\xe2\x96\x91", "\xe0\xa0\x80", "\xed\x9f\xbf", "\xe2\x82\xac",
+                                       "\xf0\x90\x80\x80", "\xf0\x9f\x98\x80", "\xf4\x8f\xbf\xbf"}) {
+        for (std::size_t cut = 1; cut < character.size(); ++cut) {
+            const std::string_view part = character.substr(0, cut);
+            EXPECT_EQ(decode(part), waiting(default_wait)) << shown(part);
+            EXPECT_EQ(decode(part, default_wait), rejected(cut)) << shown(part) << ": its rest never came";
+        }
+        EXPECT_EQ(decode(character).length, character.size()) << shown(character);
+        const std::string stream = "a" + std::string(character) + "b";
+        for (std::size_t chunk = 1; chunk <= stream.size(); ++chunk) {
+            const auto keys = keys_of(stream, chunk);
+            ASSERT_EQ(keys.size(), 3u) << shown(character) << " in chunks of " << chunk;
+            EXPECT_EQ(keys[0], Codes('a', 0));
+            EXPECT_EQ(keys[2], Codes('b', 0));
+        }
+    }
+}
+
+TEST(KeyDecoder, ABytePartOfNoUtf8CharacterIsRejectedAlone) {
+    for (std::string_view malformed : {"\x80", "\xbf", "\xc0\x80", "\xc1\xbf", "\xf5\x80\x80\x80", "\xff", "\xc3",
+                                       "\xe2\x82", "\xf0\x9f\x98",
+                                       "\xe0\x80\x80", "\xf0\x80\x80\x80",  // overlong
+                                       "\xed\xa0\x80",                      // a surrogate
+                                       "\xf4\x90\x80\x80"}) {               // past Unicode
+        for (std::string_view next : {"a", "\r", "\xc3\xa9", "\033[A"}) {
+            const std::string bytes = std::string(malformed) + std::string(next);
+            EXPECT_EQ(decode(bytes), rejected(1)) << shown(bytes);
+            const auto keys = keys_of(bytes, 64);
+            EXPECT_EQ(keys, std::vector<Codes>{codes(next)}) << shown(bytes) << ": the key after it is kept";
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
 // Escape and the timing of sequences
 // ---------------------------------------------------------------------------
 
-TEST(KeyDecoder, ALoneEscapeIsToldApartByOneShortWait) {
-    static_assert(keys::lone_escape_wait <= milliseconds(30));
-    EXPECT_EQ(decode("\033"), (DecodedKey{Outcome::need_more, 0, 0, 0, keys::lone_escape_wait}));
-    EXPECT_EQ(decode("\033", milliseconds(12)).wait, keys::lone_escape_wait - milliseconds(12));
-    EXPECT_EQ(decode("\033", keys::lone_escape_wait), (DecodedKey{Outcome::key, 1, 27, 0, {}}));
-    EXPECT_EQ(decode("\033\033"), (DecodedKey{Outcome::key, 1, 27, 0, {}})) << "the second Escape stays";
+TEST(KeyDecoder, ALoneEscapeIsToldApartByTheEscapeWait) {
+    for (const milliseconds wait : {default_wait, milliseconds(100)}) {
+        const KeyDecoder::Settings settings{.escape_wait = wait};
+        EXPECT_EQ(decode("\033", milliseconds(0), settings), waiting(wait));
+        EXPECT_EQ(decode("\033", milliseconds(12), settings), waiting(wait - milliseconds(12)));
+        EXPECT_EQ(decode("\033", wait - milliseconds(1), settings), waiting(milliseconds(1)));
+        EXPECT_EQ(decode("\033", wait, settings), key(27, 1));
+    }
+    EXPECT_EQ(KeyDecoder::Settings{}.escape_wait, default_wait);
+    EXPECT_EQ(decode("\033\033"), key(27, 1)) << "the second Escape stays";
 }
 
-TEST(KeyDecoder, AStartedSequenceIsAwaitedLongerThanALoneEscape) {
-    static_assert(keys::sequence_wait > 5 * keys::lone_escape_wait);
-    for (const char* start : {"\033[", "\033O", "\033[1", "\033[1;", "\033[15;2", "\033[["}) {
-        const DecodedKey waiting = decode(start, milliseconds(100));
-        EXPECT_EQ(waiting.outcome, Outcome::need_more) << start;
-        EXPECT_EQ(waiting.wait, keys::sequence_wait - milliseconds(100)) << start;
+TEST(KeyDecoder, AnIntroducerFollowedBySilenceWasTypedWithAlt) {
+    const std::vector<std::pair<std::string_view, DecodedKey>> table = {
+        {"\033[", extended(26, 2)}, {"\033O", extended(24, 2)}, {"\033]", extended(27, 2)},
+        {"\033P", extended(25, 2)}, {"\033X", extended(45, 2)}, {"\033_", rejected(2)},
+        {"\033^", rejected(2)},
+    };
+    for (const auto& [bytes, alone] : table) {
+        EXPECT_EQ(decode(bytes, milliseconds(5)), waiting(default_wait - milliseconds(5))) << shown(bytes);
+        EXPECT_EQ(decode(bytes, default_wait), alone) << shown(bytes);
+        EXPECT_EQ(decode(bytes, milliseconds(50), {.escape_wait = milliseconds(100)}), waiting(milliseconds(50)))
+            << shown(bytes) << " over a slow link";
     }
-    // Given up on, a sequence is taken whole; an introducer alone was typed with Alt.
-    EXPECT_EQ(decode("\033[15;2", keys::sequence_wait), (DecodedKey{Outcome::reject, 6, 0, 0, {}}));
-    EXPECT_EQ(decode("\033O", keys::sequence_wait), (DecodedKey{Outcome::key, 2, 0, 24, {}}));
-    EXPECT_EQ(decode("\033[", keys::sequence_wait), (DecodedKey{Outcome::key, 2, 0, 26, {}}));
+    // What follows within the wait continues the sequence.
+    EXPECT_EQ(decode("\033[x"), rejected(3));
+    EXPECT_EQ(decode("\033[A"), extended(72, 3));
+}
+
+TEST(KeyDecoder, ASequenceWhoseNextByteIsLateIsGivenUpWhole) {
+    for (std::string_view start : {"\033[1", "\033[1;", "\033[15;2", "\033[[", "\033O5", "\033[?1;2", "\033]0;ti",
+                                   "\033P1$", "\033]0;\033"}) {
+        EXPECT_EQ(decode(start, milliseconds(15)), waiting(milliseconds(5))) << shown(start);
+        const std::size_t taken = start.size() - start.ends_with("\033");
+        EXPECT_EQ(decode(start, default_wait), rejected(taken)) << shown(start);
+    }
 }
 
 TEST(KeyDecoder, UnknownSequencesAreTakenWhole) {
-    for (const char* unknown : {"\033[99~", "\033[57;3~", "\033[E", "\033[G", "\033[Z", "\033[?1;2c", "\033[<0;3;4M",
-                                "\033OE", "\033[[F", "\033[2;3;4~", "\033[1;5z", "\033O5j", "\033#",
-                                "\033[66666666662~", "\033O66666666666P"}) {
-        const DecodedKey key = decode(unknown);
-        EXPECT_EQ(key.outcome, Outcome::reject) << testing::PrintToString(std::string(unknown));
-        EXPECT_EQ(key.length, std::string_view(unknown).size()) << testing::PrintToString(std::string(unknown));
+    for (std::string_view unknown : {"\033[99~", "\033[57;3~", "\033[E", "\033[G", "\033[Z", "\033[?1;2c",
+                                     "\033[<0;3;4M", "\033[>41;330;0c", "\033[?1;2$y", "\033OE", "\033[[F",
+                                     "\033[2;3;4~", "\033[1;5z", "\033O5j", "\033#", "\033[66666666662~",
+                                     "\033O66666666666P", "\033]0;title\a", "\033]0;title\033\\", "\033P1$r0m\033\\",
+                                     "\033_app\033\\", "\033^private\033\\", "\033Xstring\033\\", "\033]\033\\"}) {
+        EXPECT_EQ(decode(unknown), rejected(unknown.size())) << shown(unknown);
+        EXPECT_EQ(keys_of(std::string(unknown) + "a", 1), (std::vector<Codes>{{'a', 0}})) << shown(unknown);
     }
-    EXPECT_EQ(decode(std::string("\033[") + std::string(40, '1')).outcome, Outcome::reject) << "no endless sequence";
+}
+
+TEST(KeyDecoder, EscapeStringsOfAnyLengthAreTakenWholeThroughASmallBuffer) {
+    const std::string digits(5000, '1');
+    const std::string text(5000, 'x');
+    for (const std::string& string : {
+             "\033[" + digits + "~", "\033[?" + digits + "h", "\033[?" + digits + "$y", "\033O" + digits + "P",
+             "\033]0;" + text + "\a", "\033]0;" + text + "\033\\", "\033]52;c;" + text + "\xc3\xa9\033\\",
+             "\033P" + text + "\a\r\n" + text + "\033\\", "\033_" + text + "\033\\", "\033^" + text + "\033\\",
+             "\033X" + text + "\033\\"}) {
+        for (std::size_t chunk : {1, 7, 64}) {
+            EXPECT_EQ(keys_of(string + "a\033[A", chunk), (std::vector<Codes>{{'a', 0}, up}))
+                << shown(string.substr(0, 12)) << " in chunks of " << chunk;
+        }
+    }
+}
+
+TEST(KeyDecoder, AByteThatNoSequenceHoldsEndsItAndIsAKeyOfItsOwn) {
+    struct Case {
+        std::string_view start, end;
+        Codes last;
+        bool may_be_long;  // the same with 100 more bytes inside the sequence
+    };
+    for (const Case& c : std::vector<Case>{
+             {"\033[1", "\r", {13, 0}, true}, {"\033[12", "\x7f", {8, 0}, true}, {"\033[1;", "\033[A", up, true},
+             {"\033[1", "\xc3\xa9", {130, 0}, true}, {"\033[[", "\r", {13, 0}, false}, {"\033O", "\r", {13, 0}, true},
+             {"\033O5", "\x03", {3, 0}, true}, {"\033]0;title", "\033[A", up, true},
+             {"\033Pdata", "\033", {27, 0}, true}}) {
+        const std::string stream = std::string(c.start) + std::string(c.end);
+        for (std::size_t chunk : {1, 64}) EXPECT_EQ(keys_of(stream, chunk), std::vector<Codes>{c.last}) << shown(stream);
+        if (!c.may_be_long) continue;
+        const char inside = c.start[1] == '[' || c.start[1] == 'O' ? '1' : 'x';
+        const std::string long_one = std::string(c.start) + std::string(100, inside) + std::string(c.end);
+        for (std::size_t chunk : {1, 64})
+            EXPECT_EQ(keys_of(long_one, chunk), std::vector<Codes>{c.last}) << shown(long_one);
+    }
 }
 
 TEST(KeyDecoder, OnlyTheKeysBytesAreTaken) {
     EXPECT_EQ(decode("\033[Ax").length, 3u);
     EXPECT_EQ(decode("ab").length, 1u);
     EXPECT_EQ(decode("\033[15~\033[A").length, 5u);
+    EXPECT_EQ(decode("\xc3\xa9" "a").length, 2u);
 }
 
 // ---------------------------------------------------------------------------
@@ -132,6 +286,8 @@ TEST(KeyDecoder, ExtendedKeysGiveZeroAndTheirScanCode) {
     };
     for (const auto& [bytes, scan_code] : table)
         EXPECT_EQ(codes(bytes), std::make_pair(0, scan_code)) << testing::PrintToString(bytes);
+    EXPECT_EQ(decode("\033\b", milliseconds(0), {.erase_character = 8}), extended(14, 2))
+        << "Alt-Backspace where ^H erases";
 }
 
 // ---------------------------------------------------------------------------
@@ -237,14 +393,13 @@ TEST(KeyDecoder, DecodesEveryKeyThatRealTerminalsListInTerminfo) {
         int checked = 0;
         for (const auto& [capability, bytes] : capabilities) {
             if (capability == "kbs") {
-                const KeyDecoder with_erase({static_cast<unsigned char>(bytes[0]), true});
-                EXPECT_EQ(decode(bytes, milliseconds(0), with_erase).code, 8) << terminal;
+                EXPECT_EQ(decode(bytes, milliseconds(0), {.erase_character = static_cast<unsigned char>(bytes[0])}).code, 8)
+                    << terminal;
                 continue;
             }
             const auto scan_code = expected_scan_code(family, capability);
             if (!scan_code) continue;
-            const DecodedKey key = decode(bytes);
-            EXPECT_EQ(key, (DecodedKey{Outcome::key, bytes.size(), 0, static_cast<std::uint8_t>(*scan_code), {}}))
+            EXPECT_EQ(decode(bytes), extended(static_cast<std::uint8_t>(*scan_code), bytes.size()))
                 << terminal << " " << capability << " " << testing::PrintToString(bytes);
             ++checked;
         }

@@ -1,0 +1,79 @@
+// Any keys typed into a line that starts anywhere on a full screen.  A key
+// the editor does not take must change nothing, and the line must never
+// outgrow the screen.  After the last key (every shorter run of keys is an
+// input of its own) the screen must show the line from its first cell,
+// moved up by the rows its length scrolled, over the screen as it was, and
+// the cursor must stand inside the line.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "console/line_editor.h"
+
+namespace {
+
+constexpr int cells = Screen::width * Screen::height;
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+int linear(int column, int row) { return (row - 1) * Screen::width + (column - 1); }
+const Cell& cell_at(const Screen& screen, int at) { return screen.cell(at % Screen::width + 1, at / Screen::width + 1); }
+
+void check_shown(const Screen& screen, const Screen& under, int start, std::string_view line) {
+    const int end = start + static_cast<int>(line.size());
+    const int scrolled = std::max(0, end / Screen::width - (Screen::height - 1)) * Screen::width;
+    check(start - scrolled >= 0);
+    for (int at = 0; at < cells; ++at) {
+        const int unscrolled = at + scrolled;
+        const Cell& shown = cell_at(screen, at);
+        if (unscrolled >= start && unscrolled < end)
+            check(shown == Cell{static_cast<unsigned char>(line[unscrolled - start]), under.attribute()});
+        else if (unscrolled < cells)
+            check(shown == cell_at(under, unscrolled));
+        else
+            check(shown == Cell{' ', under.attribute()});
+    }
+    const int cursor = linear(screen.cursor_column(), screen.cursor_row()) + scrolled;
+    check(cursor >= start && cursor <= end);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    // Every cell but the last holds a letter, so that each one that comes
+    // back is seen to be the right one.
+    Screen screen;
+    for (int row = 1; row <= Screen::height; ++row) {
+        screen.move_cursor(1, row);
+        for (int column = 1; column <= Screen::width - (row == Screen::height); ++column)
+            screen.put(static_cast<unsigned char>('A' + (row + column) % 26));
+    }
+    screen.write("\033[1;31m");
+    // The first two bytes choose where the line starts.
+    screen.move_cursor(1 + data[0] % Screen::width, 1 + data[1] % Screen::height);
+    const Screen under = screen;
+    const int start = linear(screen.cursor_column(), screen.cursor_row());
+    const std::size_t longest = static_cast<std::size_t>(cells - screen.cursor_column());
+
+    LineEditor editor(screen);
+    for (std::size_t i = 2; i < size; ++i) {
+        // A 0 is an extended key, whose scan code is the next byte.
+        const std::uint8_t code = data[i];
+        const std::uint8_t scan_code = code == 0 && i + 1 < size ? data[++i] : 0;
+        const Screen before = screen;
+        const std::string line_before(editor.text());
+        if (!editor.press(code, scan_code)) check(screen == before && editor.text() == line_before);
+        check(editor.text().size() <= longest);
+        check(editor.empty() == editor.text().empty());
+    }
+    check_shown(screen, under, start, editor.text());
+    const std::string line(editor.text());
+    check(editor.finish() == line);
+    return 0;
+}

@@ -1,0 +1,221 @@
+// A line typed, edited and echoed into the screen model, without a terminal.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/line_editor.h"
+
+namespace {
+
+struct Key {
+    std::uint8_t code;
+    std::uint8_t scan_code = 0;
+};
+
+constexpr Key backspace{8}, erase{127}, del{0, 83}, left{0, 75}, right{0, 77}, home{0, 71}, end{0, 79}, ctrl_a{1},
+    ctrl_e{5}, ctrl_u{21}, ctrl_w{23};
+
+void append(std::vector<Key>& keys, std::string_view text) {
+    for (char c : text) keys.push_back({static_cast<std::uint8_t>(c)});
+}
+void append(std::vector<Key>& keys, Key key) { keys.push_back(key); }
+
+// Typed text and keys in the order given.
+template <typename... Parts>
+std::vector<Key> keys(const Parts&... parts) {
+    std::vector<Key> all;
+    (append(all, parts), ...);
+    return all;
+}
+
+void press(LineEditor& editor, const std::vector<Key>& keys) {
+    for (const Key& key : keys) EXPECT_TRUE(editor.press(key.code, key.scan_code)) << int{key.code} << "," << int{key.scan_code};
+}
+
+std::string row_text(const Screen& screen, int row, int first_column, int last_column) {
+    std::string text;
+    for (int column = first_column; column <= last_column; ++column) text += static_cast<char>(screen.cell(column, row).character);
+    return text;
+}
+
+using pc_colour::attribute;
+constexpr std::uint8_t typed_colour = attribute(pc_colour::bright_red, pc_colour::black);
+
+// A field of dots on row 3 after "Name: ", the cursor on its first dot and
+// bright red current.
+Screen name_field() {
+    Screen screen;
+    screen.write("\033[3;1HName: ..............................\033[1;31m");
+    screen.move_cursor(7, 3);
+    return screen;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Editing
+// ---------------------------------------------------------------------------
+
+TEST(LineEditor, EditsAsAShellDoesAndShowsTheLineOverWhatItCovered) {
+    struct Case {
+        std::vector<Key> keys;
+        std::string_view text;
+        std::size_t position;
+    };
+    const std::vector<Case> cases = {
+        {keys("abc"), "abc", 3},
+        {keys("abc", left, left, "X"), "aXbc", 2},
+        {keys("abc", home, "X"), "Xabc", 1},
+        {keys("abc", ctrl_a, ctrl_e, "X"), "abcX", 4},
+        {keys("abc", left, backspace), "ac", 1},
+        {keys("abc", erase), "ab", 2},
+        {keys("abc", home, del), "bc", 0},
+        {keys("abc", del, right), "abc", 3},
+        {keys("abc", home, left, backspace, right), "abc", 1},
+        {keys(backspace, del, left, right, ctrl_w, ctrl_u), "", 0},
+        {keys("one two", left, left, ctrl_u), "wo", 0},
+        {keys("one two", ctrl_u), "", 0},
+        {keys("one two  ", ctrl_w), "one ", 4},
+        {keys("one two", left, ctrl_w), "one o", 4},
+        {keys("a b", ctrl_w, ctrl_w), "", 0},
+        {keys("one", home, ctrl_w), "one", 0},
+        {keys("\x82t\xe9", left, "\xb0"), "\x82t\xb0\xe9", 3},
+    };
+    for (const Case& c : cases) {
+        Screen screen = name_field();
+        LineEditor editor(screen);
+        press(editor, c.keys);
+        const std::string trace = testing::PrintToString(std::string(c.text));
+        EXPECT_EQ(editor.text(), c.text) << trace;
+        EXPECT_EQ(editor.empty(), c.text.empty()) << trace;
+        EXPECT_EQ(screen.cursor_column(), 7 + static_cast<int>(c.position)) << trace;
+        EXPECT_EQ(screen.cursor_row(), 3) << trace;
+        const int line_end = 7 + static_cast<int>(c.text.size());
+        EXPECT_EQ(row_text(screen, 3, 7, line_end - 1), c.text) << trace;
+        EXPECT_EQ(row_text(screen, 3, line_end, 36), std::string(static_cast<std::size_t>(37 - line_end), '.'))
+            << trace << ": the dots come back";
+        for (int column = 7; column <= 36; ++column)
+            EXPECT_EQ(screen.cell(column, 3).attribute, column < line_end ? typed_colour : pc_colour::normal)
+                << trace << " column " << column;
+    }
+}
+
+TEST(LineEditor, ABackspaceOverABoxShowsItsBracketAgain) {
+    Screen screen;
+    screen.write("Skill [ ] next");
+    screen.move_cursor(8, 1);
+    LineEditor editor(screen);
+    press(editor, keys("abc"));
+    EXPECT_EQ(row_text(screen, 1, 1, 14), "Skill [abcnext") << "the answer overwrites the blank, the ] and the cell after";
+    press(editor, keys(backspace, backspace));
+    EXPECT_EQ(row_text(screen, 1, 1, 14), "Skill [a] next");
+    EXPECT_EQ(screen.cursor_column(), 9);
+}
+
+TEST(LineEditor, KeysWithoutAPlaceInALineChangeNothing) {
+    Screen screen = name_field();
+    LineEditor editor(screen);
+    press(editor, keys("ab", left));
+    const Screen before = screen;
+    for (const Key key : std::vector<Key>{
+             {13}, {10}, {9}, {27}, {12}, {3}, {4}, {26}, {31},     // Enter, Tab, Escape, Ctrl-L, Ctrl-C, Ctrl-D ...
+             {0, 3}, {0, 59}, {0, 134}, {0, 72}, {0, 80}, {0, 73},  // Ctrl-2, F1, F12, Up, Down, Page Up
+             {0, 81}, {0, 82}, {0, 45}, {0, 115}, {0, 147}}) {      // Page Down, Insert, Alt-X, Ctrl-Left, Ctrl-Delete
+        EXPECT_FALSE(editor.press(key.code, key.scan_code)) << int{key.code} << "," << int{key.scan_code};
+        EXPECT_EQ(editor.text(), "ab");
+        EXPECT_TRUE(screen == before) << int{key.code} << "," << int{key.scan_code};
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Lines longer than a row
+// ---------------------------------------------------------------------------
+
+TEST(LineEditor, ALineWrapsPastColumn80AndIsEditedAcrossTheRows) {
+    Screen screen;
+    screen.move_cursor(75, 10);
+    LineEditor editor(screen);
+    press(editor, keys("abcdefghij"));
+    EXPECT_EQ(row_text(screen, 10, 75, 80), "abcdef");
+    EXPECT_EQ(row_text(screen, 11, 1, 4), "ghij");
+    EXPECT_EQ(screen.cursor_column(), 5);
+    press(editor, keys(left, left, left, left, left));
+    EXPECT_EQ(screen.cursor_column(), 80);
+    EXPECT_EQ(screen.cursor_row(), 10);
+    press(editor, keys("X"));
+    EXPECT_EQ(row_text(screen, 10, 75, 80), "abcdeX");
+    EXPECT_EQ(row_text(screen, 11, 1, 6), "fghij ");
+    EXPECT_EQ(screen.cursor_column(), 1);
+    EXPECT_EQ(screen.cursor_row(), 11);
+    press(editor, keys(home));
+    EXPECT_EQ(screen.cursor_column(), 75);
+    EXPECT_EQ(screen.cursor_row(), 10);
+}
+
+TEST(LineEditor, ALineThatScrollsAtRow25IsEditedWhereItMovedTo) {
+    Screen screen;
+    screen.write("top\nsecond");
+    screen.move_cursor(75, 25);
+    LineEditor editor(screen);
+    press(editor, keys("abcdefghij"));
+    EXPECT_EQ(row_text(screen, 1, 1, 6), "second") << "scrolled up a row";
+    EXPECT_EQ(row_text(screen, 24, 75, 80), "abcdef");
+    EXPECT_EQ(row_text(screen, 25, 1, 4), "ghij");
+    press(editor, keys(home, "X"));
+    EXPECT_EQ(editor.text(), "Xabcdefghij");
+    EXPECT_EQ(row_text(screen, 24, 75, 80), "Xabcde");
+    EXPECT_EQ(row_text(screen, 25, 1, 5), "fghij");
+    EXPECT_EQ(screen.cursor_column(), 76);
+    EXPECT_EQ(screen.cursor_row(), 24);
+    press(editor, keys(end, backspace, backspace, backspace, backspace, backspace, backspace));
+    EXPECT_EQ(row_text(screen, 1, 1, 3), "top") << "short enough for its row again, the line scrolls nothing";
+    EXPECT_EQ(row_text(screen, 25, 75, 80), "Xabcd ");
+    EXPECT_EQ(screen.cursor_column(), 80);
+    EXPECT_EQ(screen.cursor_row(), 25);
+}
+
+TEST(LineEditor, ALineStopsWhereItsFirstCellWouldScrollOff) {
+    Screen screen;
+    screen.write("\033[25;1Hab");
+    LineEditor editor(screen);
+    const std::size_t longest = Screen::width * Screen::height - 3;
+    press(editor, keys(std::string(longest, 'x')));
+    EXPECT_EQ(editor.text().size(), longest);
+    EXPECT_EQ(row_text(screen, 1, 1, 4), "abxx") << "the line's start, on the top row";
+    const Screen full = screen;
+    EXPECT_TRUE(editor.press('y')) << "refused, but a key of the line";
+    EXPECT_EQ(editor.text(), std::string(longest, 'x'));
+    EXPECT_TRUE(screen == full);
+    press(editor, keys(home));
+    EXPECT_EQ(screen.cursor_column(), 3);
+    EXPECT_EQ(screen.cursor_row(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Enter
+// ---------------------------------------------------------------------------
+
+TEST(LineEditor, FinishingEchoesALineEndAfterTheLine) {
+    struct Case {
+        int column;
+        std::vector<Key> keys;
+        int cursor_row;
+    };
+    for (const Case& c : std::vector<Case>{
+             {7, keys("ab", left, left), 4},
+             {79, keys("ab"), 5},  // the last column already took the cursor to the next row, as on the PC
+         }) {
+        Screen screen;
+        screen.move_cursor(c.column, 3);
+        LineEditor editor(screen);
+        press(editor, c.keys);
+        EXPECT_EQ(editor.finish(), "ab");
+        EXPECT_EQ(row_text(screen, 3, c.column, c.column + 1), "ab");
+        EXPECT_EQ(screen.cursor_column(), 1) << c.column;
+        EXPECT_EQ(screen.cursor_row(), c.cursor_row) << c.column;
+    }
+}
