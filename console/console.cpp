@@ -153,3 +153,14 @@ void Console::move_cursor(std::int16_t column, std::int16_t row) {
 std::uint8_t Console::read_key() { return keyboard_.read_key(); }
 
 std::size_t Console::read_word(std::span<char> destination) { return keyboard_.read_word(destination); }
+
+std::string Console::as_typed(std::string_view word) const {
+    if (!terminal_mode_.active()) return std::string(word);
+    std::string typed;
+    for (char c : word) {
+        const auto character = static_cast<unsigned char>(c);
+        if (character < 128) typed += c;
+        else typed += codeset_.encode(character);
+    }
+    return typed;
+}

@@ -55,6 +55,11 @@ public:
     // again.
     bool input_is_terminal() const { return terminal_mode_.active(); }
 
+    // A word as it was typed: its CP437 characters in the terminal's own
+    // character set, for a name that the system takes as it is (a file
+    // name).  A redirected input's words are their bytes.
+    std::string as_typed(std::string_view word) const;
+
 private:
     void show();
     void redraw();

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
+#include "console/keyboard.h"
 
 namespace {
 
@@ -27,9 +27,6 @@ bool is_white_space(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     input_file = memfd_create("input", 0);
-    const int nothing = open("/dev/null", O_WRONLY);
-    dup2(nothing, 1);  // the console's output is not looked at
-    close(nothing);
     return 0;
 }
 
@@ -37,21 +34,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ftruncate(input_file, 0);
     if (size > 0 && pwrite(input_file, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
     lseek(input_file, 0, SEEK_SET);
-    dup2(input_file, 0);
 
     // The input as far as a byte 26, which ends it; as the title key it is
     // just a key.
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::string_view words_part = input.substr(0, input.find('\x1a', 1));
 
-    Console console;
+    // The keyboard of a redirected run, on the descriptor passed in.
+    Screen screen;
+    Keyboard keyboard(InputDevice(input_file, nullptr), std::nullopt, screen, {.before_wait = [] {}, .redraw = [] {}});
     std::size_t position = 1;  // after the title key
-    console.read_key();
+    keyboard.read_key();
     for (std::size_t read = 0;; ++read) {
         // Exactly the room of a file name or an answer, so that a byte too
         // many is out of bounds.
         std::vector<char> destination(read == 0 ? 14 : 20, '\x55');
-        const std::size_t length = console.read_word(destination);
+        const std::size_t length = keyboard.read_word(destination);
         check(length < destination.size() && destination[length] == '\0');
         const std::string_view word(destination.data(), length);
 

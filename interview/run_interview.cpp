@@ -57,7 +57,7 @@ void blank_row_at(Console& console, std::int16_t row) {
 void open_named_record(Console& console, ApplicationRecord& record, std::span<char> application_name) {
     for (;;) {
         const std::size_t length = console.read_word(application_name);
-        record.open_record({application_name.data(), length});
+        record.open_record(console.as_typed({application_name.data(), length}));
         if (!record.failure() || !console.input_is_terminal() || length == 0) return;
         blank_row_at(console, reason_row);
         console.write_text(screen_reason(*record.failure()));

@@ -161,3 +161,19 @@ TEST_F(TerminalInterview, TypedLinesAreEditedByTheConsoleAndStoredInCp437) {
     const std::string first_lines = "Handle : Nightowl\r\nName : Jo_Doe\r\nState : \x82t\x82\xb0?\r\n";
     EXPECT_EQ(directory_.read("app").substr(0, first_lines.size()), first_lines);
 }
+
+TEST_F(TerminalInterview, TheFileNameIsTheNameTypedCutAt13Characters) {
+    for (const auto& [typed, created] :
+         {std::pair<std::string, std::string>{"caf\u00e9.txt", "caf\u00e9.txt"},
+          {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
+           "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"}}) {
+        start(appgen_plain_program);
+        press("\r");
+        line(typed);
+        press("\x04");
+        EXPECT_EQ(directory_.read(created), record_of(example_up_to(0))) << created;
+        session_->type("k");
+        EXPECT_TRUE(exited_with_zero(session_->wait_for_exit()));
+        std::filesystem::remove(directory_ / created);
+    }
+}
