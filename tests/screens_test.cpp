@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <clocale>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -343,4 +344,28 @@ TEST(ScreenTexts, ARedirectedRunHoldsEachScreenTextByteForByteWithCrLf) {
     for (const std::string& text : {title_line, notice, credits})
         for (const std::string& sequence : escape_sequences(text))
             EXPECT_TRUE(vocabulary.contains(sequence)) << testing::PrintToString(sequence);
+}
+
+// ---------------------------------------------------------------------------
+// A terminal of another character set
+// ---------------------------------------------------------------------------
+
+TEST_F(Screens, ALatin1TerminalGetsItsOwnBytesAndStandInsForTheBlocks) {
+    TerminalSession::Options options;
+    options.program = appgen_plain_program;
+    options.locale = "en_US.ISO-8859-1";
+    if (!std::setlocale(LC_CTYPE, options.locale.c_str())) GTEST_SKIP() << "no Latin-1 locale (localedef -i en_US -f ISO-8859-1)";
+    std::setlocale(LC_CTYPE, "C");
+    TerminalSession& session = start(options);
+    EXPECT_EQ(session.output().find('\xe2'), std::string::npos) << "no UTF-8";
+    EXPECT_EQ(session.text(6, 15, 18), "#%%:") << "the logo reads in ASCII stand-ins";
+    // libvterm shows only 7 bits of a byte that is no UTF-8: the bytes tell.
+    EXPECT_NE(session.output().find("01\xdf"), std::string::npos) << "Latin-1 has the title's sharp s";
+
+    press("\r");
+    line("caf\xe9");  // typed in Latin-1
+    line("Jos\xe9");
+    EXPECT_NE(session.output().find("Jos\xe9"), std::string::npos) << "echoed in Latin-1";
+    press("\x04");
+    EXPECT_TRUE(directory_.read("caf\xe9").starts_with("Handle : Jos\x82\r\n")) << "a file name as typed, the answer in CP437";
 }

@@ -72,7 +72,7 @@ TerminalSession::TerminalSession(const Options& options) {
     tcgetattr(slave_, &initial_modes_);
 
     vterm_ = vterm_new(25, 80);
-    vterm_set_utf8(vterm_, 1);
+    vterm_set_utf8(vterm_, options.locale.find("UTF-8") != std::string::npos ? 1 : 0);
     screen_ = vterm_obtain_screen(vterm_);
     vterm_state_set_bold_highbright(vterm_obtain_state(vterm_), options.bold_is_bright ? 1 : 0);
     vterm_screen_reset(screen_, 1);
