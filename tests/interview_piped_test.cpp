@@ -2,6 +2,7 @@
 // the application file byte for byte, and the output as an ANSI recording.
 
 #include <algorithm>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,39 @@ TEST(PipedInterview, TheFirst512BytesOfTextReachTheNewFileWhileTheInterviewRuns)
     EXPECT_EQ(directory.read("big"), whole);
     EXPECT_EQ(whole.size(), 653u + 22u);
     EXPECT_EQ(directory.entry_count(), 1u);
+}
+
+TEST(PipedInterview, MemoryDoesNotGrowWithTheInput) {
+    // The name sent a megabyte at a time, so that this process stays small
+    // too (a child's peak counts what it held before its exec).
+    auto peak_for = [](std::size_t name_megabytes) {
+        ScratchDirectory directory;
+        PipedProcess process({.program = appgen_program, .directory = directory.path()});
+        process.send("kapp");
+        const std::string megabyte(1 << 20, 'n');
+        for (std::size_t i = 0; i < name_megabytes; ++i) process.send(megabyte);
+        process.send("\n" + words(0, 23) + "\nab");
+        EXPECT_TRUE(exited_with_zero(process.finish()));
+        EXPECT_EQ(directory.entry_count(), 1u);
+        return process.peak_kilobytes();
+    };
+    const long small = peak_for(0);
+    // A name of 100 MB with no line end: its bytes past 13 are skipped as
+    // they are read.
+    const long large = peak_for(100);
+    EXPECT_LT(large, small + 4096) << small << " KiB for a short name, " << large << " KiB for 100 MB";
+}
+
+TEST(PipedInterview, CrLfIsOneEnterAtAKeyAndTheRunWaitsForTheNext) {
+    ScratchDirectory directory;
+    PipedProcess process({.program = appgen_program, .directory = directory.path()});
+    process.send("\r\napp\r\n" + words(0, 23, "\r\n") + "\r\n\r\n");
+    ASSERT_TRUE(process.read_until("\033[11;24H")) << "the notice took one Enter, the credits show";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(process.running()) << "the credits wait for their own key";
+    process.send("x");
+    EXPECT_TRUE(exited_with_zero(process.finish()));
+    EXPECT_EQ(directory.read("app"), example_record);
 }
 
 TEST(PipedInterview, AnInputFileWorksLikeAPipe) {

@@ -51,16 +51,41 @@ TEST_P(TitleKey, LeadsToTheFileNamePrompt) {
 INSTANTIATE_TEST_SUITE_P(Keys, TitleKey,
                          ::testing::Values("\r", "\x03", "\x13", "\x11", "\x16", "x", "\033[A", "\033OB", "\033[1~",
                                            "\033OP", "\033[11~", "\033[15~", "\033[15;2~", "\033[1;5D",
-                                           "\033[99;9z\r"));
+                                           "\033[99;9z\r", "\u20ac", "\U0001F600", "\033x", "\033["));
 
-TEST_F(TerminalInterview, AnUnknownSequenceIsTakenWholeAndTheTitleWaitsOn) {
+TEST_F(TerminalInterview, StringsThatAreNoKeyAreTakenWholeAndTheTitleWaitsOn) {
     TerminalSession& session = start(appgen_plain_program);
-    press("\033[57;3~");
-    EXPECT_EQ(session.text(20), std::string(80, ' '));
+    // An unknown key, a terminal's title string, and a control sequence
+    // far longer than any key's.
+    for (const std::string& no_key :
+         {std::string("\033[57;3~"), std::string("\033]0;a title\007"), "\033[" + std::string(5000, '7') + "m"}) {
+        press(no_key);
+        EXPECT_EQ(session.text(20), std::string(80, ' ')) << testing::PrintToString(no_key.substr(0, 12));
+    }
     press("\033[B");
     line("app");
     EXPECT_EQ(session.cursor_row(), 1) << "the name was read, the screen cleared";
     EXPECT_EQ(session.text(1, 1, 9), "Handle : ");
+    press("\x04");
+    EXPECT_TRUE(directory_.exists("app")) << "nothing of the strings leaked into the name";
+}
+
+TEST_F(TerminalInterview, AltBracketIsAKeyOfItsOwnAndOverSshTheEscapeWaitIsLonger) {
+    TerminalSession& session = start(appgen_plain_program);
+    press("\033[");  // Alt-[: nothing follows within the wait
+    press("x");
+    EXPECT_EQ(session.text(20, 29, 29), "x") << "the key after Alt-[ is a key of its own";
+
+    // Over ssh the bytes of one key may come apart: an arrow whose bytes
+    // are 50 ms apart is still an arrow, where locally it would be Escape.
+    TerminalSession::Options options;
+    options.program = appgen_plain_program;
+    options.environment = {{"SSH_CONNECTION", "192.0.2.1 50000 192.0.2.2 22"}};
+    TerminalSession& remote = start(options);
+    remote.type("\033");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    press("[A");
+    EXPECT_EQ(remote.text(20, 1, 28), "Enter Name of Application : ");
 }
 
 TEST_F(TerminalInterview, AnApplicantTypingLineByLineGetsTheExampleRecord) {

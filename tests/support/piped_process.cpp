@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,13 +125,20 @@ bool PipedProcess::read_until(std::string_view text, std::chrono::milliseconds t
     return true;
 }
 
+bool PipedProcess::running() const {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
 int PipedProcess::finish() {
     close_input();
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     int status = 0;
     while (Clock::now() < deadline) {
         read_some(10);
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        rusage usage{};
+        if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
+            peak_kilobytes_ = usage.ru_maxrss;
             while (read_some(10)) {
             }
             pid_ = -1;

@@ -46,6 +46,10 @@ public:
     int finish();
 
     const std::string& output() const { return output_; }
+    // Whether the program has not ended yet (it may be waiting for input).
+    bool running() const;
+    // The program's peak resident memory, once finished.
+    long peak_kilobytes() const { return peak_kilobytes_; }
     const std::string& errors() const { return errors_; }  // what came on standard error
     pid_t pid() const { return pid_; }
 
@@ -57,6 +61,7 @@ private:
     int output_fd_ = -1;
     int errors_fd_ = -1;
     std::string output_;
+    long peak_kilobytes_ = 0;
     std::string errors_;
 };
 

@@ -99,6 +99,9 @@ TerminalSession::TerminalSession(const Options& options) {
         setenv("LANG", options.locale.c_str(), 1);
         unsetenv("LC_ALL");
         unsetenv("LC_CTYPE");
+        unsetenv("SSH_CONNECTION");
+        unsetenv("SSH_TTY");
+        for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
         if (options.ignore_hangup) signal(SIGHUP, SIG_IGN);
         if (options.job_control) lead_a_job(options.program, pid_pipe[1]);
         execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));

@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct VTerm;
 struct VTermScreen;
@@ -42,6 +44,7 @@ public:
         bool ignore_hangup = false;                 // started under nohup
         bool raw_terminal = false;                  // started on a terminal already raw (stty raw -echo)
         std::optional<std::filesystem::path> output;  // standard output redirected there
+        std::vector<std::pair<std::string, std::string>> environment{};  // set for the program
     };
 
     explicit TerminalSession(const Options& options);
