@@ -200,7 +200,10 @@ void Keyboard::read_line() {
         }
         if (is(terminal_->interrupt, code)) raise(SIGINT);
         else if (is(terminal_->quit, code)) raise(SIGQUIT);
-        else if (is(terminal_->suspend, code)) raise(SIGTSTP);
+        else if (is(terminal_->suspend, code)) {
+            hooks_.before_wait();  // the line as typed so far stays on the screen
+            raise(SIGTSTP);
+        }
         else if (is(terminal_->end_of_file, code) && editor.empty()) {
             input_ends_after_line_ = true;
             return;

@@ -105,11 +105,12 @@ TEST_F(ScreenUpdates, AStoppedRunIsDrawnAgainOnTheContinueAndTheLineGoesOn) {
     options.job_control = true;
     TerminalSession& session = start(options);
     press("\r");
-    press("ap");
-    session.type("\x1a");  // the terminal's suspend character, typed in a line
+    session.type("ap\x1a");  // the terminal's suspend character, typed in a line
     for (int i = 0; i < 1000 && !session.stopped(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(session.stopped());
     expect_modes_restored();
+    session.written_by_another("");
+    EXPECT_EQ(session.text(20, 29, 30), "ap") << "what was typed shows while the run is stopped";
     session.written_by_another("\r\n[1]+  Stopped                 appgen\r\n$ fg\r\nappgen\r\n");
 
     kill(session.pid(), SIGCONT);
