@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console/crlf.h"
 #include "console/fd_io.h"
 
 namespace {
@@ -125,10 +126,7 @@ void Console::redraw() {
 void Console::write_text(std::string_view text) {
     screen_.write(text);
     if (renderer_) return;
-    for (char c : text) {
-        if (c == '\n') output_buffer_ += '\r';
-        output_buffer_ += c;
-    }
+    append_with_crlf(output_buffer_, text);
     if (!output_is_device_ && output_buffer_.size() >= recording_buffer_size) send_buffered();
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "console/crlf.h"
 #include "console/fatal_signals.h"
 #include "console/fd_io.h"
 
@@ -182,10 +183,7 @@ void ApplicationRecord::put(std::string_view text) {
 void ApplicationRecord::write_block() {
     std::string disk_bytes;
     disk_bytes.reserve(buffered_ * 2);
-    for (std::size_t i = 0; i < buffered_; ++i) {
-        if (buffer_[i] == '\n') disk_bytes += '\r';
-        disk_bytes += buffer_[i];
-    }
+    append_with_crlf(disk_bytes, {buffer_.data(), buffered_});
     buffered_ = 0;
     if (const int error = write_out(fd_, disk_bytes)) drop_unfinished(SaveFailure::Step::write, error);
 }
