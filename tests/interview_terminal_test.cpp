@@ -10,6 +10,8 @@
 
 namespace {
 
+// The PC's colours as libvterm's palette indexes: ANSI order, the bright
+// ones 8 up.
 constexpr int dark_grey = 8, bright_red = 9, light_grey = 7;
 
 class TerminalInterview : public TerminalTest {

@@ -27,6 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The PC's colours as libvterm's palette indexes: ANSI order, the bright
+// ones 8 up.
 constexpr int red = 1, dark_grey = 8, bright_red = 9;
 
 // Every entry of a directory: a file as its bytes, anything else by its kind.

@@ -21,6 +21,8 @@
 
 namespace {
 
+// The PC's colours as libvterm's palette indexes: ANSI order, the bright
+// ones 8 up.
 constexpr int black = 0, red = 1, brown = 3, light_grey = 7, dark_grey = 8, bright_red = 9, bright_blue = 12,
               bright_white = 15;
 
