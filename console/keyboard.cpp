@@ -6,12 +6,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
-
 constexpr unsigned char end_of_text_byte = 26;  // Ctrl-Z, the DOS end of a text
 constexpr unsigned char redraw_key = 12;        // Ctrl-L
-constexpr std::size_t read_room = 4096;
 
 bool is_white_space(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
 bool is_line_end(unsigned char c) { return c == '\n' || c == '\r'; }
@@ -21,44 +17,19 @@ bool is(unsigned char special, std::uint8_t code) { return special != 0 && code 
 
 }  // namespace
 
-Keyboard::Keyboard(InputDevice device, std::optional<TerminalKeys> terminal, Screen& echo, Hooks hooks)
-    : device_(device), terminal_(terminal), echo_(echo), hooks_(std::move(hooks)) {
+Keyboard::Keyboard(InputDevice device, std::optional<TerminalKeys> terminal, Screen& echo, WaitHooks hooks)
+    : hooks_(std::move(hooks)), terminal_(terminal), echo_(echo) {
+    bytes_.emplace(device, hooks_);
     if (terminal_)
-        decoder_.emplace(KeyDecoder::Settings{
-            .erase_character = terminal_->erase,
-            .codeset = terminal_->codeset,
-            .escape_wait = terminal_->escape_wait,
-        });
+        keys_ = std::make_unique<DecodedKeys>(*bytes_, KeyDecoder::Settings{
+                                                           .erase_character = terminal_->erase,
+                                                           .codeset = terminal_->codeset,
+                                                           .escape_wait = terminal_->escape_wait,
+                                                       });
 }
 
-// ---------------------------------------------------------------------------
-// The byte queue
-// ---------------------------------------------------------------------------
-
-// Reads more, showing the screen first; false when nothing came.
-bool Keyboard::fill(std::optional<milliseconds> limit) {
-    if (device_ended_) return false;
-    if (head_ == bytes_.size()) {
-        bytes_.clear();
-        head_ = 0;
-    }
-    for (;;) {
-        hooks_.before_wait();
-        switch (device_.read(bytes_, read_room, limit)) {
-        case InputDevice::Outcome::bytes: last_arrival_ = Clock::now(); return true;
-        case InputDevice::Outcome::timed_out: return false;
-        case InputDevice::Outcome::ended: device_ended_ = true; return false;
-        case InputDevice::Outcome::redraw: hooks_.redraw(); break;
-        }
-    }
-}
-
-std::optional<unsigned char> Keyboard::peek() {
-    if (queued() == 0 && !fill(std::nullopt)) return std::nullopt;
-    return static_cast<unsigned char>(bytes_[head_]);
-}
-
-void Keyboard::drop(std::size_t count) { head_ += count; }
+Keyboard::Keyboard(std::unique_ptr<KeySource> keys, TerminalKeys terminal, Screen& echo, WaitHooks hooks)
+    : hooks_(std::move(hooks)), terminal_(terminal), keys_(std::move(keys)), echo_(echo) {}
 
 // ---------------------------------------------------------------------------
 // Keys
@@ -84,31 +55,16 @@ std::uint8_t Keyboard::read_key() {
 }
 
 // The next key from the terminal, or none once its input has ended.
-std::optional<DecodedKey> Keyboard::next_terminal_key() {
+std::optional<Key> Keyboard::next_terminal_key() {
     for (;;) {
-        if (queued() == 0 && !fill(std::nullopt)) {
-            if (device_ended_) {
-                input_ended_ = true;
-                return std::nullopt;
-            }
-            continue;
+        const auto key = keys_->next_key();
+        if (!key) {
+            input_ended_ = true;
+            return std::nullopt;
         }
-        // Once the input has ended, nothing more is coming to decide a key.
-        const auto silence = device_ended_ ? terminal_->escape_wait
-                                           : std::chrono::duration_cast<milliseconds>(Clock::now() - last_arrival_);
-        const auto bytes = std::span(reinterpret_cast<const unsigned char*>(bytes_.data() + head_), queued());
-        const DecodedKey decoded = decoder_->decode(bytes, silence);
-        switch (decoded.outcome) {
-        case DecodedKey::Outcome::key:
-            drop(decoded.length);
-            if (line_feed_swallowed_) {
-                line_feed_swallowed_ = false;
-                if (decoded.code == '\n') continue;
-            }
-            return decoded;
-        case DecodedKey::Outcome::reject: drop(decoded.length); break;
-        case DecodedKey::Outcome::need_more: fill(decoded.wait); break;
-        }
+        const bool swallowed = line_feed_swallowed_ && key->code == '\n';
+        line_feed_swallowed_ = false;
+        if (!swallowed) return key;
     }
 }
 
@@ -116,12 +72,12 @@ std::uint8_t Keyboard::read_redirected_key() {
     drop_rest_of_line();
     if (input_ended_) return keys::escape;
     for (;;) {
-        const auto byte = peek();
+        const auto byte = bytes_->peek();
         if (!byte) {
             input_ended_ = true;
             return keys::escape;
         }
-        drop(1);
+        bytes_->drop(1);
         const bool swallowed = line_feed_swallowed_ && *byte == '\n';
         line_feed_swallowed_ = *byte == '\r';
         if (swallowed) continue;
@@ -134,9 +90,9 @@ std::uint8_t Keyboard::read_redirected_key() {
 // The keys after the last word are the bytes after its line.
 void Keyboard::drop_rest_of_line() {
     while (mid_line_) {
-        const auto byte = peek();
+        const auto byte = bytes_->peek();
         if (!byte) return;
-        drop(1);
+        bytes_->drop(1);
         if (*byte == end_of_text_byte) {
             input_ended_ = true;
             return;
@@ -221,14 +177,14 @@ void Keyboard::read_line() {
 
 std::size_t Keyboard::read_redirected_word(std::span<char> destination) {
     for (;;) {
-        const auto byte = peek();
+        const auto byte = bytes_->peek();
         if (!byte || *byte == end_of_text_byte) {
-            if (byte) drop(1);
+            if (byte) bytes_->drop(1);
             input_ended_ = true;
             return 0;
         }
         if (!is_white_space(*byte)) break;
-        drop(1);
+        bytes_->drop(1);
         const bool swallowed = line_feed_swallowed_ && *byte == '\n';
         line_feed_swallowed_ = *byte == '\r';
         if (is_line_end(*byte) && !swallowed) mid_line_ = false;
@@ -237,15 +193,15 @@ std::size_t Keyboard::read_redirected_word(std::span<char> destination) {
     mid_line_ = true;
     std::size_t length = 0;
     for (;;) {
-        const auto byte = peek();
+        const auto byte = bytes_->peek();
         if (!byte || *byte == end_of_text_byte) {
-            if (byte) drop(1);
+            if (byte) bytes_->drop(1);
             input_ended_ = true;
             break;
         }
         if (is_white_space(*byte)) break;
         if (length + 1 < destination.size()) destination[length++] = static_cast<char>(*byte);
-        drop(1);
+        bytes_->drop(1);
     }
     destination[length] = '\0';
     return length;

@@ -21,7 +21,7 @@ public:
         if (write(fds_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) throw std::runtime_error("write");
         if (!keep_open) close_input();
         keyboard_.emplace(InputDevice(fds_[0], nullptr), terminal, screen_,
-                          Keyboard::Hooks{.before_wait = [this] { ++waits_; }, .redraw = [this] { ++redraws_; }});
+                          WaitHooks{.before_wait = [this] { ++waits_; }, .redraw = [this] { ++redraws_; }});
     }
     ~KeyboardOn() {
         close_input();

@@ -1,0 +1,85 @@
+#pragma once
+// ============================================================================
+// Key sources: where a terminal's keys come from
+// ============================================================================
+// A POSIX terminal sends bytes, which the key decoder turns into keys; a
+// Windows console gives key events.  Either way the line editor and the
+// key reads above take the same keys: a character code, or 0 and a scan
+// code.  Every wait for input shows the screen first, and a wait that a
+// redraw signal cut short draws it whole.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "console/input_device.h"
+#include "console/key_decoder.h"
+
+struct WaitHooks {
+    std::function<void()> before_wait;  // shows the screen
+    std::function<void()> redraw;       // the terminal lost its screen: draw it whole
+};
+
+struct Key {
+    std::uint8_t code;  // 0 announces an extended key
+    std::uint8_t scan_code = 0;
+};
+
+class KeySource {
+public:
+    virtual ~KeySource() = default;
+    // The next key pressed, or none once the input has ended.
+    virtual std::optional<Key> next_key() = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Byte queue: the bytes as read, not yet taken by a key or a word
+// ---------------------------------------------------------------------------
+// It is read only when the bytes in it do not suffice, a chunk at a time,
+// so that it never holds much whatever comes.
+class ByteQueue {
+public:
+    ByteQueue(InputDevice device, const WaitHooks& hooks) : device_(device), hooks_(hooks) {}
+
+    // Reads more, waiting at most `limit` (none: as long as it takes);
+    // false when nothing came.
+    bool fill(std::optional<std::chrono::milliseconds> limit);
+    // The next byte, waiting for it; none at the end of the input.
+    std::optional<unsigned char> peek();
+    void drop(std::size_t count) { head_ += count; }
+
+    std::span<const unsigned char> bytes() const {
+        return {reinterpret_cast<const unsigned char*>(bytes_.data()) + head_, bytes_.size() - head_};
+    }
+    bool ended() const { return ended_; }
+    // How long nothing has come since the last bytes.
+    std::chrono::milliseconds silence() const;
+
+private:
+    InputDevice device_;
+    const WaitHooks& hooks_;
+    std::string bytes_;
+    std::size_t head_ = 0;
+    std::chrono::steady_clock::time_point last_arrival_{};
+    bool ended_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// A terminal's bytes, decoded
+// ---------------------------------------------------------------------------
+class DecodedKeys final : public KeySource {
+public:
+    DecodedKeys(ByteQueue& queue, KeyDecoder::Settings settings)
+        : queue_(queue), escape_wait_(settings.escape_wait), decoder_(settings) {}
+
+    std::optional<Key> next_key() override;
+
+private:
+    ByteQueue& queue_;
+    std::chrono::milliseconds escape_wait_;
+    KeyDecoder decoder_;
+};
