@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/screen_text.h"
+
 #include "console/keyboard.h"
 
 namespace {
@@ -53,11 +55,6 @@ private:
 
 const Keyboard::TerminalKeys terminal_keys{};
 
-std::string row_text(const Screen& screen, int row, int first, int last) {
-    std::string text;
-    for (int column = first; column <= last; ++column) text += static_cast<char>(screen.cell(column, row).character);
-    return text;
-}
 
 }  // namespace
 

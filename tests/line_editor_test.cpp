@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/screen_text.h"
+
 #include "console/line_editor.h"
 
 namespace {
@@ -36,11 +38,6 @@ void press(LineEditor& editor, const std::vector<Key>& keys) {
     for (const Key& key : keys) EXPECT_TRUE(editor.press(key.code, key.scan_code)) << int{key.code} << "," << int{key.scan_code};
 }
 
-std::string row_text(const Screen& screen, int row, int first_column, int last_column) {
-    std::string text;
-    for (int column = first_column; column <= last_column; ++column) text += static_cast<char>(screen.cell(column, row).character);
-    return text;
-}
 
 using pc_colour::attribute;
 constexpr std::uint8_t typed_colour = attribute(pc_colour::bright_red, pc_colour::black);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "console/screen.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -15,11 +16,6 @@ Screen after(std::initializer_list<std::string_view> texts) {
     return screen;
 }
 
-std::string row_text(const Screen& screen, int row, int first, int last) {
-    std::string text;
-    for (int column = first; column <= last; ++column) text += static_cast<char>(screen.cell(column, row).character);
-    return text;
-}
 
 }  // namespace
 
