@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "console/cp437.h"
+#include "console/pc_keys.h"
 
 namespace {
 
@@ -13,64 +14,7 @@ using std::chrono::milliseconds;
 constexpr unsigned char BEL = 7;
 constexpr unsigned char ESC = keys::escape;
 
-// ---------------------------------------------------------------------------
-// The PC's extended keys and their scan codes
-// ---------------------------------------------------------------------------
-
-enum class Extended : std::uint8_t {
-    up, down, left, right, home, end, insert, del, page_up, page_down,
-    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
-};
-constexpr std::size_t extended_keys = static_cast<std::size_t>(Extended::f12) + 1;
-
-constexpr unsigned no_modifier = 0, shift = 1, alt = 2, ctrl = 4;
-
-struct ScanCodes {
-    Extended key;
-    std::uint8_t plain, shifted, with_ctrl, with_alt;
-};
-
-// Indexed by Extended.  Shifted cursor keys give their plain codes, as on
-// the PC's grey keys.
-constexpr auto scan_codes = std::to_array<ScanCodes>({
-    {Extended::up, 72, 72, 141, 152},
-    {Extended::down, 80, 80, 145, 160},
-    {Extended::left, 75, 75, 115, 155},
-    {Extended::right, 77, 77, 116, 157},
-    {Extended::home, 71, 71, 119, 151},
-    {Extended::end, 79, 79, 117, 159},
-    {Extended::insert, 82, 82, 146, 162},
-    {Extended::del, 83, 83, 147, 163},
-    {Extended::page_up, 73, 73, 132, 153},
-    {Extended::page_down, 81, 81, 118, 161},
-    {Extended::f1, 59, 84, 94, 104},
-    {Extended::f2, 60, 85, 95, 105},
-    {Extended::f3, 61, 86, 96, 106},
-    {Extended::f4, 62, 87, 97, 107},
-    {Extended::f5, 63, 88, 98, 108},
-    {Extended::f6, 64, 89, 99, 109},
-    {Extended::f7, 65, 90, 100, 110},
-    {Extended::f8, 66, 91, 101, 111},
-    {Extended::f9, 67, 92, 102, 112},
-    {Extended::f10, 68, 93, 103, 113},
-    {Extended::f11, 133, 135, 137, 139},
-    {Extended::f12, 134, 136, 138, 140},
-});
-static_assert(scan_codes.size() == extended_keys);
-static_assert([] {
-    for (std::size_t i = 0; i < scan_codes.size(); ++i)
-        if (scan_codes[i].key != static_cast<Extended>(i)) return false;
-    return true;
-}(), "each key's row stands at its place");
-
-// Alt beats Ctrl beats Shift, as in the PC BIOS.
-std::uint8_t scan_code_of(Extended key, unsigned modifiers) {
-    const ScanCodes& codes = scan_codes[static_cast<std::size_t>(key)];
-    if (modifiers & alt) return codes.with_alt;
-    if (modifiers & ctrl) return codes.with_ctrl;
-    if (modifiers & shift) return codes.shifted;
-    return codes.plain;
-}
+using namespace pc_keys;
 
 // ---------------------------------------------------------------------------
 // Key strings of xterm, the Linux console, rxvt, VT220, screen and tmux
@@ -146,24 +90,6 @@ struct ModifierSuffix {
 // rxvt marks modifiers by the final byte of a numbered key.
 constexpr auto numbered_key_finals = std::to_array<ModifierSuffix>({
     {'~', no_modifier}, {'$', shift}, {'^', ctrl}, {'@', ctrl | shift},
-});
-
-struct AltKey {
-    char character;
-    std::uint8_t scan_code;
-};
-
-// ESC before a character is that character with Alt held, as xterm's
-// metaSendsEscape and most terminals send it; the PC gives the key's scan code.
-constexpr auto alt_keys = std::to_array<AltKey>({
-    {'q', 16}, {'w', 17}, {'e', 18}, {'r', 19}, {'t', 20}, {'y', 21}, {'u', 22},
-    {'i', 23}, {'o', 24}, {'p', 25}, {'[', 26}, {']', 27}, {'a', 30}, {'s', 31},
-    {'d', 32}, {'f', 33}, {'g', 34}, {'h', 35}, {'j', 36}, {'k', 37}, {'l', 38},
-    {';', 39}, {'\'', 40}, {'`', 41}, {'\\', 43}, {'z', 44}, {'x', 45}, {'c', 46},
-    {'v', 47}, {'b', 48}, {'n', 49}, {'m', 50}, {',', 51}, {'.', 52}, {'/', 53},
-    {'1', 120}, {'2', 121}, {'3', 122}, {'4', 123}, {'5', 124}, {'6', 125},
-    {'7', 126}, {'8', 127}, {'9', 128}, {'0', 129}, {'-', 130}, {'=', 131},
-    {'\r', 28}, {'\x7f', 14},
 });
 
 template <typename Table, typename Key>
