@@ -26,7 +26,9 @@ class SlowPipe {
 public:
     SlowPipe() {
         if (pipe(ends_) != 0) throw std::runtime_error("pipe failed");
-        fcntl(ends_[1], F_SETPIPE_SZ, 4096);
+#ifdef F_SETPIPE_SZ
+        fcntl(ends_[1], F_SETPIPE_SZ, 4096);  // Linux only; elsewhere the pipe keeps its own size
+#endif
     }
     ~SlowPipe() {
         if (reader_.joinable()) reader_.join();

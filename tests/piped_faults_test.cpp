@@ -65,6 +65,7 @@ TEST(PipedFaults, AnOutputThatTakesNothingLeavesTheRecordWhole) {
     for (const OutputCase& output : {OutputCase{"a reader that went away", true, false, std::nullopt},
                                      OutputCase{"descriptor 1 closed", false, true, std::nullopt},
                                      OutputCase{"a full device", false, false, "/dev/full"}}) {
+        if (output.file && !std::filesystem::exists(*output.file)) continue;  // /dev/full is Linux's
         ScratchDirectory directory;
         PipedProcess::Options options = options_in(directory);
         options.output_reader_gone = output.reader_gone;

@@ -10,6 +10,9 @@
 #include <array>
 #include <stdexcept>
 
+#include "support/cloexec_pipe.h"
+#include "support/program_emulator.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -39,7 +42,7 @@ bool take(const pollfd& polled, int& fd, std::string& text) {
 
 PipedProcess::PipedProcess(const Options& options) {
     int input_pipe[2], output_pipe[2], errors_pipe[2];
-    if (pipe2(input_pipe, O_CLOEXEC) != 0 || pipe2(output_pipe, O_CLOEXEC) != 0 || pipe2(errors_pipe, O_CLOEXEC) != 0)
+    if (!cloexec_pipe(input_pipe) || !cloexec_pipe(output_pipe) || !cloexec_pipe(errors_pipe))
         throw std::runtime_error("pipe failed");
     signal(SIGPIPE, SIG_IGN);  // the test writes to programs that may have ended
     if (options.output_reader_gone) {
@@ -47,12 +50,16 @@ PipedProcess::PipedProcess(const Options& options) {
         output_pipe[0] = -1;
     }
 
+#ifdef F_SETPIPE_SZ
+    // Linux alone lets a pipe's capacity be set; elsewhere the pipe keeps its own.
     if (options.output_pipe_size > 0) fcntl(output_pipe[1], F_SETPIPE_SZ, options.output_pipe_size);
+#endif
     if (options.nonblocking) {
         fcntl(input_pipe[0], F_SETFL, O_NONBLOCK);
         fcntl(output_pipe[1], F_SETFL, O_NONBLOCK);
     }
     std::vector<std::string> words = options.wrapper;
+    words.insert(words.end(), program_emulator().begin(), program_emulator().end());
     words.push_back(options.program);
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());

@@ -26,7 +26,7 @@ public:
         bool output_closed = false;       // started with descriptor 1 closed
         std::optional<std::filesystem::path> output_file{};  // instead of the output pipe
         bool nonblocking = false;         // O_NONBLOCK left set on both pipes
-        int output_pipe_size = 0;         // the output pipe's capacity, if not the default
+        int output_pipe_size = 0;         // the output pipe's capacity, if not the default (Linux only)
         std::vector<std::string> wrapper{};  // a command that runs the program, such as strace
         std::optional<rlim_t> file_size_limit{};  // RLIMIT_FSIZE, in bytes
     };

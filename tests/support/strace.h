@@ -6,8 +6,14 @@
 #include <string>
 #include <vector>
 
-// strace is there and may trace here (a sandbox can forbid it).
-inline bool strace_available() { return std::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0; }
+#include "support/program_emulator.h"
+
+// strace is there and may trace here (a sandbox can forbid it), and the
+// program runs as it is: under an emulator strace would see the emulator's
+// calls.
+inline bool strace_available() {
+    return program_emulator().empty() && std::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0;
+}
 
 // strace, quiet, with its own options; a sanitizer's leak check, which
 // cannot run under a tracer, stays off.

@@ -2,22 +2,34 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
+// openpty is declared in a header of each system's own.
+#if defined(__linux__)
+#include <pty.h>
+#include <sys/syscall.h>
+#elif defined(__FreeBSD__) || defined(__DragonFly__)
+#include <libutil.h>
+#else
+#include <util.h>
+#endif
+
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
 
 #include "console/cp437.h"
+#include "support/cloexec_pipe.h"
+#include "support/program_emulator.h"
 
 namespace {
 
@@ -32,14 +44,14 @@ int colour_index(const VTermColor& colour, bool foreground) {
 
 // What a job-control shell does for a command: a process group of its own,
 // made the terminal's foreground, and a wait that passes the status on.
-[[noreturn]] void lead_a_job(const std::filesystem::path& program, int pid_pipe) {
+[[noreturn]] void lead_a_job(char* const* argv, int pid_pipe) {
     const pid_t job = fork();
     if (job == 0) {
         setpgid(0, 0);
         signal(SIGTTOU, SIG_IGN);  // a background group may take the terminal only so
         tcsetpgrp(0, getpid());
         signal(SIGTTOU, SIG_DFL);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        execv(argv[0], argv);
         _exit(127);
     }
     setpgid(job, job);
@@ -53,6 +65,15 @@ int colour_index(const VTermColor& colour, bool foreground) {
         raise(WTERMSIG(status));
     }
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 125);
+}
+
+// Linux keeps the line discipline in the modes; the BSDs and macOS keep it apart.
+bool same_line_discipline([[maybe_unused]] const termios& a, [[maybe_unused]] const termios& b) {
+#if defined(__linux__)
+    return a.c_line == b.c_line;
+#else
+    return true;
+#endif
 }
 
 }  // namespace
@@ -77,8 +98,14 @@ TerminalSession::TerminalSession(const Options& options) {
     vterm_state_set_bold_highbright(vterm_obtain_state(vterm_), options.bold_is_bright ? 1 : 0);
     vterm_screen_reset(screen_, 1);
 
+    std::vector<std::string> words = {options.program.string()};
+    words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
     int pid_pipe[2];
-    if (pipe2(pid_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    if (!cloexec_pipe(pid_pipe)) throw std::runtime_error("pipe failed");
     pid_ = fork();
     if (pid_ == 0) {
         close(master_);  // a session leader that does not exec must not hold it
@@ -103,8 +130,8 @@ TerminalSession::TerminalSession(const Options& options) {
         unsetenv("SSH_TTY");
         for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
         if (options.ignore_hangup) signal(SIGHUP, SIG_IGN);
-        if (options.job_control) lead_a_job(options.program, pid_pipe[1]);
-        execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
+        if (options.job_control) lead_a_job(argv.data(), pid_pipe[1]);
+        execv(argv[0], argv.data());
         _exit(127);
     }
     close(pid_pipe[1]);
@@ -170,6 +197,66 @@ bool TerminalSession::pump(int timeout_ms) {
     return received;
 }
 
+// ---------------------------------------------------------------------------
+// What the program waits in, as Linux tells it under /proc
+// ---------------------------------------------------------------------------
+// No other system says which call a process sleeps in, and a user-mode
+// emulator makes /proc show its own calls in place of the program's.
+
+std::string_view waits_hidden_because() {
+#if defined(__linux__)
+    if (!program_emulator().empty()) return "under an emulator, /proc shows the emulator's calls, not the program's";
+    return {};
+#else
+    return "only Linux tells what call a process waits in (/proc/PID/syscall)";
+#endif
+}
+
+#if defined(__linux__)
+
+namespace {
+
+// A call in /proc/PID/syscall: its number, then its six arguments in hex.
+struct SystemCall {
+    long number = -1;
+    std::array<unsigned long long, 6> arguments{};
+};
+
+std::optional<SystemCall> current_call(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+    SystemCall call;
+    if (!(file >> call.number)) return std::nullopt;  // "running", or no process
+    for (unsigned long long& argument : call.arguments) {
+        std::string word;
+        if (!(file >> word)) return std::nullopt;
+        argument = std::stoull(word, nullptr, 16);
+    }
+    return call;
+}
+
+// A wait for input without a time limit: a read of descriptor 0, or a poll
+// or select with no timeout, which the program makes only when it has
+// nothing to do but wait for a key.  The numbers are this processor's own:
+// arm64 reads with 63 where x86-64 reads with 0, and has no poll.
+bool waits_without_limit(const SystemCall& call) {
+    const auto& argument = call.arguments;
+    if (call.number == SYS_read) return argument[0] == 0;
+#ifdef SYS_poll
+    if (call.number == SYS_poll) return static_cast<int>(argument[2]) == -1;
+#endif
+    if (call.number == SYS_ppoll) return argument[2] == 0;
+    if (call.number == SYS_pselect6) return argument[4] == 0;
+#ifdef SYS_ppoll_time64
+    if (call.number == SYS_ppoll_time64) return argument[2] == 0;
+#endif
+#ifdef SYS_pselect6_time64
+    if (call.number == SYS_pselect6_time64) return argument[4] == 0;
+#endif
+    return false;
+}
+
+}  // namespace
+
 char TerminalSession::process_state() const {
     std::ifstream stat("/proc/" + std::to_string(program_pid_) + "/stat");
     std::string stat_line;
@@ -178,29 +265,18 @@ char TerminalSession::process_state() const {
     return after_name == std::string::npos ? '?' : stat_line[after_name + 2];
 }
 
-// The kernel tells what a process waits in: asleep, in a read of its
-// standard input (descriptor 0), or in a poll or select without a time
-// limit; and everything typed so far taken from the terminal.  A process
-// just woken by typed bytes is runnable, or has them still waiting.
-bool TerminalSession::blocked_in_terminal_read() const {
+// Asleep in a wait for input, with everything typed so far taken from the
+// terminal.  A process just woken by typed bytes is runnable, or has them
+// still waiting.
+bool TerminalSession::waits_for_input() const {
     int unread = 0;
     if (ioctl(slave_, FIONREAD, &unread) != 0 || unread != 0) return false;
     if (process_state() != 'S') return false;
-    std::ifstream syscall("/proc/" + std::to_string(program_pid_) + "/syscall");
-    long number = -1;
-    std::string arguments[6];
-    syscall >> number;
-    for (std::string& argument : arguments) syscall >> argument;
-    const bool no_time_limit_pointer = arguments[4] == "0x0";
-    if (number == SYS_read) return arguments[0] == "0x0";
-    if (number == SYS_pselect6) return no_time_limit_pointer;
-#ifdef SYS_poll
-    if (number == SYS_poll) return arguments[2] == "0xffffffff" || arguments[2] == "0xffffffffffffffff";
-#endif
-    if (number == SYS_ppoll) return arguments[2] == "0x0";
-    return false;
+    const std::optional<SystemCall> call = current_call(program_pid_);
+    return call && waits_without_limit(*call);
 }
 
+// The write calls so far, from the kernel's count of them.
 long TerminalSession::write_calls() const {
     std::ifstream io("/proc/" + std::to_string(program_pid_) + "/io");
     for (std::string name; io >> name;) {
@@ -210,6 +286,14 @@ long TerminalSession::write_calls() const {
     }
     return -1;
 }
+
+#else
+
+char TerminalSession::process_state() const { return '?'; }
+bool TerminalSession::waits_for_input() const { return false; }
+long TerminalSession::write_calls() const { return -1; }
+
+#endif
 
 bool TerminalSession::stopped() const { return process_state() == 'T'; }
 
@@ -227,7 +311,7 @@ void TerminalSession::wait_for_input() {
             ADD_FAILURE() << "the program ended while input was expected";
             return;
         }
-        if (!received && blocked_in_terminal_read() && !pump(30) && blocked_in_terminal_read()) return;
+        if (!received && waits_for_input() && !pump(30) && waits_for_input()) return;
     }
     ADD_FAILURE() << "the program did not wait for input within 10 s";
 }
@@ -288,6 +372,6 @@ void TerminalSession::set_modes(const termios& modes) { tcsetattr(slave_, TCSANO
 
 bool same_modes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && a.c_line == b.c_line && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+           a.c_lflag == b.c_lflag && same_line_discipline(a, b) && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
            cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }

@@ -32,6 +32,7 @@ class TerminalSession {
 public:
     struct Options {
         std::filesystem::path program;
+        std::vector<std::string> arguments{};
         std::filesystem::path directory;
         bool bold_is_bright = true;  // whether the emulator shows SGR 1 as a bright colour
         std::string locale = "C.UTF-8";
@@ -72,6 +73,8 @@ public:
     bool stopped() const;
     // How many write calls the program has made so far (Linux's /proc).
     long write_calls() const;
+    // Whether it is asleep in a wait for input that has no time limit.
+    bool waits_for_input() const;
 
     ScreenCell cell(int column, int row) const;       // 1-based, column first
     std::string text(int row, int first_column = 1, int last_column = 80) const;  // UTF-8, blanks kept
@@ -88,7 +91,6 @@ public:
 
 private:
     bool pump(int timeout_ms);
-    bool blocked_in_terminal_read() const;
     char process_state() const;
 
     int master_ = -1;
@@ -102,6 +104,10 @@ private:
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;
 };
+
+// Why a session here cannot see the program wait for input, which every
+// wait_for_input needs; empty where it can.
+std::string_view waits_hidden_because();
 
 // The whole of the modes, compared before and after a run: flags, line
 // discipline, control characters and speeds.

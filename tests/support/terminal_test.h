@@ -11,6 +11,10 @@
 
 class TerminalTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        if (const std::string_view reason = waits_hidden_because(); !reason.empty()) GTEST_SKIP() << reason;
+    }
+
     // Starts the program and waits for it at the title screen.
     TerminalSession& start(const std::filesystem::path& program, bool bold_is_bright = true) {
         TerminalSession::Options options;
