@@ -1,6 +1,11 @@
-// The CP437 table against the system's own converter.
+// The CP437 table against the system's own converter: iconv's CP437, or
+// Windows' code page 437.
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -9,25 +14,35 @@
 
 namespace {
 
-std::string iconv_convert(const char* to, const char* from, std::string input) {
-    iconv_t conversion = iconv_open(to, from);
-    if (conversion == reinterpret_cast<iconv_t>(-1)) return "(no conversion)";
+// The UTF-8 of a CP437 byte as the system converts it; empty where it fails.
+std::string system_utf8(unsigned char byte) {
+    char narrow = static_cast<char>(byte);
+#if defined(_WIN32)
+    wchar_t wide = 0;
+    if (MultiByteToWideChar(437, MB_ERR_INVALID_CHARS, &narrow, 1, &wide, 1) != 1) return {};
+    char output[8];
+    const int length = WideCharToMultiByte(CP_UTF8, 0, &wide, 1, output, sizeof output, nullptr, nullptr);
+    return std::string(output, static_cast<std::size_t>(length > 0 ? length : 0));
+#else
+    iconv_t conversion = iconv_open("UTF-8", "CP437");
+    if (conversion == reinterpret_cast<iconv_t>(-1)) return {};
     char output[16];
-    char* in = input.data();
-    std::size_t in_left = input.size();
+    char* in = &narrow;
+    std::size_t in_left = 1;
     char* out = output;
     std::size_t out_left = sizeof output;
     const std::size_t result = iconv(conversion, &in, &in_left, &out, &out_left);
     iconv_close(conversion);
-    return result == static_cast<std::size_t>(-1) ? "(failed)" : std::string(output, out);
+    return result == static_cast<std::size_t>(-1) ? std::string() : std::string(output, out);
+#endif
 }
 
 }  // namespace
 
-TEST(Cp437, EveryUpperByteBecomesTheUtf8OfIconvsCp437) {
+TEST(Cp437, EveryUpperByteBecomesTheUtf8OfTheSystemsCp437) {
     const Codeset encoder = Codeset::named("UTF-8");
     for (int byte = 128; byte < 256; ++byte) {
-        const std::string expected = iconv_convert("UTF-8", "CP437", std::string(1, static_cast<char>(byte)));
+        const std::string expected = system_utf8(static_cast<unsigned char>(byte));
         EXPECT_EQ(encoder.encode(static_cast<unsigned char>(byte)), expected) << "byte " << byte;
         EXPECT_EQ(cp437::from_unicode(cp437::to_unicode(static_cast<unsigned char>(byte))), byte);
     }

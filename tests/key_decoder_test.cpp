@@ -383,6 +383,9 @@ std::optional<int> expected_scan_code(Family family, const std::string& capabili
 }  // namespace
 
 TEST(KeyDecoder, DecodesEveryKeyThatRealTerminalsListInTerminfo) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "terminfo and its infocmp are the POSIX systems'";
+#endif
     const std::vector<std::pair<std::string, Family>> terminals = {
         {"xterm", Family::xterm}, {"xterm-256color", Family::xterm}, {"tmux", Family::xterm},
         {"screen", Family::xterm}, {"linux", Family::vt220}, {"vt220", Family::vt220}, {"rxvt", Family::rxvt},
