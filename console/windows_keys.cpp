@@ -3,6 +3,7 @@
 #include <array>
 
 #include "console/cp437.h"
+#include "console/key_decoder.h"
 #include "console/pc_keys.h"
 
 #if defined(_WIN32)
@@ -105,10 +106,10 @@ std::optional<PcKey> pc_key_of(const WindowsKeyEvent& event) {
     if (auto key = extended_key_of(event.virtual_key)) return extended(pc_keys::scan_code_of(*key, modifiers));
 
     // Wine 8 gives Escape without its character.
-    if (event.virtual_key == virtual_key::escape) return character(27);
+    if (event.virtual_key == virtual_key::escape) return character(keys::escape);
     if (event.character == 0) {
         if (event.virtual_key == virtual_key::digit_2 && (modifiers & pc_keys::ctrl))
-            return extended(pc_keys::ctrl_2_scan_code);
+            return extended(keys::ctrl_2_scan_code);
         return std::nullopt;  // a modifier, a lock key, a dead key, or a key the PC lacks
     }
     // Alt without Ctrl makes a key of the main block an extended key.  Ctrl
