@@ -4,14 +4,22 @@
 # Each setting is asked of the toolchain at hand rather than assumed from
 # the system's name.
 
+include(CheckCXXSourceCompiles)
 include(CheckFunctionExists)
-include(CheckLinkerFlag)
+
+# A link flag counts as taken when the toolchain neither refuses it nor says
+# that it went unused, as clang says of flags that mean nothing to it.
+function(appgen_check_link_flag flag variable)
+  set(CMAKE_REQUIRED_LINK_OPTIONS ${flag})
+  check_cxx_source_compiles("int main() { return 0; }" ${variable}
+    FAIL_REGEX "unused" FAIL_REGEX "unsupported" FAIL_REGEX "[Uu]nrecogni[sz]ed" FAIL_REGEX "unknown")
+endfunction()
 
 # The C++ runtime linked into the programs, where the linker takes it: GCC's
 # does; Apple's clang refuses -static-libgcc.
 set(APPGEN_STATIC_RUNTIME_FLAGS "")
-check_linker_flag(CXX -static-libstdc++ APPGEN_LINKER_TAKES_STATIC_LIBSTDCXX)
-check_linker_flag(CXX -static-libgcc APPGEN_LINKER_TAKES_STATIC_LIBGCC)
+appgen_check_link_flag(-static-libstdc++ APPGEN_LINKER_TAKES_STATIC_LIBSTDCXX)
+appgen_check_link_flag(-static-libgcc APPGEN_LINKER_TAKES_STATIC_LIBGCC)
 if(APPGEN_LINKER_TAKES_STATIC_LIBSTDCXX)
   list(APPEND APPGEN_STATIC_RUNTIME_FLAGS -static-libstdc++)
 endif()

@@ -19,20 +19,18 @@ using pc_keys::Extended;
 // ---------------------------------------------------------------------------
 
 namespace virtual_key {
-inline constexpr std::uint16_t back = 0x08, clear = 0x0C, enter = 0x0D, alt = 0x12, escape = 0x1B,
-                               prior = 0x21, next = 0x22, end = 0x23, home = 0x24, left = 0x25, up = 0x26,
-                               right = 0x27, down = 0x28, insert = 0x2D, del = 0x2E, digit_2 = 0x32,
-                               numpad_0 = 0x60, numpad_9 = 0x69, f1 = 0x70, f12 = 0x7B;
+inline constexpr std::uint16_t clear = 0x0C, alt = 0x12, escape = 0x1B, prior = 0x21, next = 0x22, end = 0x23,
+                               home = 0x24, left = 0x25, up = 0x26, right = 0x27, down = 0x28, insert = 0x2D,
+                               del = 0x2E, digit_2 = 0x32, numpad_0 = 0x60, numpad_9 = 0x69, f1 = 0x70, f12 = 0x7B;
 }  // namespace virtual_key
 
 #if defined(_WIN32)
-static_assert(virtual_key::back == VK_BACK && virtual_key::clear == VK_CLEAR && virtual_key::enter == VK_RETURN &&
-              virtual_key::alt == VK_MENU && virtual_key::escape == VK_ESCAPE && virtual_key::prior == VK_PRIOR &&
-              virtual_key::next == VK_NEXT && virtual_key::end == VK_END && virtual_key::home == VK_HOME &&
-              virtual_key::left == VK_LEFT && virtual_key::up == VK_UP && virtual_key::right == VK_RIGHT &&
-              virtual_key::down == VK_DOWN && virtual_key::insert == VK_INSERT && virtual_key::del == VK_DELETE &&
-              virtual_key::numpad_0 == VK_NUMPAD0 && virtual_key::numpad_9 == VK_NUMPAD9 &&
-              virtual_key::f1 == VK_F1 && virtual_key::f12 == VK_F12);
+static_assert(virtual_key::clear == VK_CLEAR && virtual_key::alt == VK_MENU && virtual_key::escape == VK_ESCAPE &&
+              virtual_key::prior == VK_PRIOR && virtual_key::next == VK_NEXT && virtual_key::end == VK_END &&
+              virtual_key::home == VK_HOME && virtual_key::left == VK_LEFT && virtual_key::up == VK_UP &&
+              virtual_key::right == VK_RIGHT && virtual_key::down == VK_DOWN && virtual_key::insert == VK_INSERT &&
+              virtual_key::del == VK_DELETE && virtual_key::numpad_0 == VK_NUMPAD0 &&
+              virtual_key::numpad_9 == VK_NUMPAD9 && virtual_key::f1 == VK_F1 && virtual_key::f12 == VK_F12);
 static_assert(control_key::right_alt == RIGHT_ALT_PRESSED && control_key::left_alt == LEFT_ALT_PRESSED &&
               control_key::right_ctrl == RIGHT_CTRL_PRESSED && control_key::left_ctrl == LEFT_CTRL_PRESSED &&
               control_key::shift == SHIFT_PRESSED && control_key::num_lock == NUMLOCK_ON &&
