@@ -87,11 +87,14 @@ inline constexpr auto alt_keys = std::to_array<AltKey>({
 });
 
 // The Alt code of the key with that scan code, if it has one.  The digit
-// row's scan codes are 2 to 13, from 1 to =.
+// row's scan codes are 2 to 13, from 1 to =; its entries above hold Alt
+// codes from 120 up, which are no key's scan code.
 constexpr std::optional<std::uint8_t> alt_code_of_scan_code(std::uint8_t scan_code) {
-    if (scan_code >= 2 && scan_code <= 13) return static_cast<std::uint8_t>(scan_code + 118);
+    constexpr std::uint8_t first_alt_digit = 120;
+    if (scan_code >= 2 && scan_code <= 13) return static_cast<std::uint8_t>(scan_code - 2 + first_alt_digit);
+    if (scan_code >= first_alt_digit) return std::nullopt;
     for (const AltKey& key : alt_keys)
-        if (key.scan_code == scan_code && key.scan_code < 120) return scan_code;
+        if (key.scan_code == scan_code) return scan_code;
     return std::nullopt;
 }
 

@@ -1,5 +1,5 @@
 // Key event records as a Windows console gives them, to PC key codes.
-// The records are those Windows 10 and 11 send from a US keyboard, and from
+// The records are those of the Windows console host for a US keyboard, and
 // a German one for AltGr and the dead keys; NumLock is on unless a case
 // says otherwise.
 
