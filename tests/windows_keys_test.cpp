@@ -173,3 +173,34 @@ TEST(WindowsKeys, KeysComingUpAndModifiersAloneGiveNothingButAnAltCode) {
         {"Alt coming up after Alt-X", {up, 0x12, 0x38, 0, num_lock}, std::nullopt},
     });
 }
+
+// What wine 8's console made of keys typed into the terminal it runs in
+// (tmux): no key carries ENHANCED_KEY, Escape comes without its character,
+// typed characters come without a key, and keys it does not know come as
+// a record of no key at all.
+TEST(WindowsKeys, RecordsOfWine8GiveWhatTheyCan) {
+    expect_keys({
+        {"a", {down, 0x41, 0x1E, u'a', 0}, character('a')},
+        {"Escape", {down, 0x1B, 0x01, 0, 0}, character(27)},
+        {"Enter", {down, 0x0D, 0x1C, u'\r', 0}, character(13)},
+        {"Backspace", {down, 0x08, 0x0E, u'\b', 0}, character(8)},
+        {"Ctrl-A", {down, 0x41, 0x1E, 0x01, left_ctrl}, character(1)},
+        {"Up", {down, 0x26, 0x48, 0, 0}, extended(72)},
+        {"Shift-Up", {down, 0x26, 0x48, 0, shift}, extended(72)},
+        {"Ctrl-Left", {down, 0x25, 0x4B, 0, left_ctrl}, extended(115)},
+        {"Delete", {down, 0x2E, 0x53, 0, 0}, extended(83)},
+        {"Page Up", {down, 0x21, 0x49, 0, 0}, extended(73)},
+        {"F1", {down, 0x70, 0x3B, 0, 0}, extended(59)},
+        {"Shift-F1", {down, 0x70, 0x3B, 0, shift}, extended(84)},
+        {"Ctrl-F1", {down, 0x70, 0x3B, 0, left_ctrl}, extended(94)},
+        {"Alt-F1", {down, 0x70, 0x3B, 0, left_alt}, extended(104)},
+        {"F11", {down, 0x7A, 0x57, 0, 0}, extended(133)},
+        {"F12", {down, 0x7B, 0x58, 0, 0}, extended(134)},
+        {"Alt-X", {down, 0x58, 0x2D, u'x', left_alt}, extended(45)},
+        {"Alt-1", {down, 0x31, 0x02, u'1', left_alt}, extended(120)},
+        {"\u00e9 typed", {down, 0, 0, u'\u00e9', 0}, character(130)},
+        {"\u2591 typed", {down, 0, 0, u'\u2591', 0}, character(176)},
+        {"Alt-Up: without ENHANCED_KEY, a keypad digit of an Alt code", {down, 0x26, 0x48, 0, left_alt}, std::nullopt},
+        {"Home as ESC [ 1 ~, unknown to wine", {down, 0, 0, 0, 0}, std::nullopt},
+    });
+}
