@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "support/cloexec_pipe.h"
-#include "support/program_emulator.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -58,12 +58,7 @@ PipedProcess::PipedProcess(const Options& options) {
         fcntl(input_pipe[0], F_SETFL, O_NONBLOCK);
         fcntl(output_pipe[1], F_SETFL, O_NONBLOCK);
     }
-    std::vector<std::string> words = options.wrapper;
-    words.insert(words.end(), program_emulator().begin(), program_emulator().end());
-    words.push_back(options.program);
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
+    const CommandLine command(options.program, {}, options.wrapper);
 
     pid_ = fork();
     if (pid_ == 0) {
@@ -73,15 +68,12 @@ PipedProcess::PipedProcess(const Options& options) {
         if (options.input_file) open_as(*options.input_file, O_RDONLY, 0);
         if (options.output_file) open_as(*options.output_file, O_WRONLY, 1);
         if (options.output_closed) close(1);
-        if (chdir(options.directory.c_str()) != 0) _exit(126);
         if (options.file_size_limit) {
             const rlimit limit{*options.file_size_limit, *options.file_size_limit};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
-        setenv("LANG", "C.UTF-8", 1);
         signal(SIGPIPE, SIG_DFL);
-        execvp(argv[0], argv.data());
-        _exit(127);
+        start_in(options.directory, {{"LANG", "C.UTF-8"}}, command);
     }
     close(input_pipe[0]);
     close(output_pipe[1]);

@@ -29,6 +29,7 @@
 
 #include "console/cp437.h"
 #include "support/cloexec_pipe.h"
+#include "support/child_process.h"
 #include "support/program_emulator.h"
 
 namespace {
@@ -44,15 +45,15 @@ int colour_index(const VTermColor& colour, bool foreground) {
 
 // What a job-control shell does for a command: a process group of its own,
 // made the terminal's foreground, and a wait that passes the status on.
-[[noreturn]] void lead_a_job(char* const* argv, int pid_pipe) {
+[[noreturn]] void lead_a_job(const std::filesystem::path& directory, const Environment& environment,
+                             const CommandLine& command, int pid_pipe) {
     const pid_t job = fork();
     if (job == 0) {
         setpgid(0, 0);
         signal(SIGTTOU, SIG_IGN);  // a background group may take the terminal only so
         tcsetpgrp(0, getpid());
         signal(SIGTTOU, SIG_DFL);
-        execv(argv[0], argv);
-        _exit(127);
+        start_in(directory, environment, command);
     }
     setpgid(job, job);
     signal(SIGHUP, SIG_IGN);
@@ -98,11 +99,10 @@ TerminalSession::TerminalSession(const Options& options) {
     vterm_state_set_bold_highbright(vterm_obtain_state(vterm_), options.bold_is_bright ? 1 : 0);
     vterm_screen_reset(screen_, 1);
 
-    std::vector<std::string> words = {options.program.string()};
-    words.insert(words.end(), options.arguments.begin(), options.arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
+    const CommandLine command(options.program, options.arguments);
+    Environment environment = {{"TERM", "xterm-256color"}, {"LANG", options.locale}, {"LC_ALL", ""},
+                               {"LC_CTYPE", ""},           {"SSH_CONNECTION", ""},  {"SSH_TTY", ""}};
+    environment.insert(environment.end(), options.environment.begin(), options.environment.end());
 
     int pid_pipe[2];
     if (!cloexec_pipe(pid_pipe)) throw std::runtime_error("pipe failed");
@@ -121,18 +121,9 @@ TerminalSession::TerminalSession(const Options& options) {
             dup2(output, 1);
             close(output);
         }
-        if (chdir(options.directory.c_str()) != 0) _exit(126);
-        setenv("TERM", "xterm-256color", 1);
-        setenv("LANG", options.locale.c_str(), 1);
-        unsetenv("LC_ALL");
-        unsetenv("LC_CTYPE");
-        unsetenv("SSH_CONNECTION");
-        unsetenv("SSH_TTY");
-        for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
         if (options.ignore_hangup) signal(SIGHUP, SIG_IGN);
-        if (options.job_control) lead_a_job(argv.data(), pid_pipe[1]);
-        execv(argv[0], argv.data());
-        _exit(127);
+        if (options.job_control) lead_a_job(options.directory, environment, command, pid_pipe[1]);
+        start_in(options.directory, environment, command);
     }
     close(pid_pipe[1]);
     program_pid_ = pid_;
