@@ -1,16 +1,21 @@
 // ============================================================================
-// Figures of a whole run, side by side with cat; nothing here passes or fails
+// Figures of whole runs of the example, beside a floor and cat
 // ============================================================================
-//   figures APPGEN [PAIRS]
-// A scripted interview (answers from a file, output to /dev/null) against cat
-// writing the same output bytes, in interleaved runs; their peak memory; the
-// write calls of the run (strace); and the time from a lone Escape at the
-// title screen to the end of the process in a pseudo-terminal.
+//   figures APPGEN FLOOR ANSWERS [RUNS]
+// The example's answers from a file, the output to /dev/null, to a file and
+// to a pipe: appgen against the floor (the same input read, the same file
+// saved, the same output bytes in one write) and cat (the same output
+// bytes), in interleaved runs; their peak memory and their write calls
+// (strace).  Then the example typed in a pseudo-terminal, one answer a
+// line: the writes and bytes that reach the terminal, and the wait that
+// tells a lone Escape from a key's sequence.  Nothing here passes or fails.
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,56 +29,29 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using Command = std::vector<std::string>;
 
-constexpr std::string_view answers =
-    "x app\nNightowl Jo_Doe Ontario Canada 555-0142 01/02/75 386DX 386/33 14.4k 2yrs\n"
-    "X - X - X - - - X X\nnothing much lately\nab";
-
-struct Run {
-    double milliseconds;
-    long peak_kilobytes;
-};
-
-// Starts the command with its input and output on the named files and waits.
-Run run(const std::vector<std::string>& command, const fs::path& input, const fs::path& output,
-        const fs::path& directory) {
-    std::vector<char*> argv;
-    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    const auto start = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int in = open(input.c_str(), O_RDONLY);
-        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(in, 0);
-        dup2(out, 1);
-        close(in);
-        close(out);
-        if (chdir(directory.c_str()) != 0) _exit(126);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    const auto end = Clock::now();
-    return {std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss};
-}
+constexpr int escape_runs = 12;
+constexpr auto patience = std::chrono::seconds(10);
 
 double median(std::vector<double> values) {
+    if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
@@ -84,137 +62,429 @@ std::string read_file(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The bytes of the write calls to standard output in strace's hex log.
-std::string standard_output_bytes(const fs::path& log) {
-    std::ifstream in(log);
-    std::string bytes;
-    for (std::string line; std::getline(in, line);) {
-        const auto call = line.find("write(1");
-        if (call == std::string::npos) continue;
-        const auto open_quote = line.find('"', call);
-        const auto close_quote = line.find('"', open_quote + 1);
-        for (std::size_t i = open_quote + 1; i + 4 <= close_quote; i += 4)
-            bytes += static_cast<char>(std::stoi(line.substr(i + 2, 2), nullptr, 16));
-    }
-    return bytes;
+[[noreturn]] void exec(const Command& command) {
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
 }
 
-// The write calls in strace's log to standard output, and to any other file
-// than the standard ones: the application file.
-std::pair<std::size_t, std::size_t> count_writes(const fs::path& log) {
-    std::ifstream in(log);
-    std::size_t to_output = 0, to_file = 0;
-    for (std::string line; std::getline(in, line);) {
-        const auto call = line.find("write(");
-        if (call == std::string::npos) continue;
-        const int fd = std::atoi(line.c_str() + call + 6);
-        to_output += fd == 1;
-        to_file += fd > 2;
-    }
-    return {to_output, to_file};
+// strace, quiet, logging to a file, before the command it traces.
+Command traced(const fs::path& log, std::initializer_list<std::string> options, const Command& command) {
+    Command words = {"strace", "-qq", "-o", log.string()};
+    words.insert(words.end(), options);
+    words.insert(words.end(), command.begin(), command.end());
+    return words;
 }
 
-// From the Escape key's byte to the end of the process, at the title screen.
-double escape_milliseconds(const fs::path& program, const fs::path& directory) {
-    int master = -1;
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid == 0) {
-        if (chdir(directory.c_str()) != 0) _exit(126);
-        setenv("TERM", "xterm-256color", 1);
-        setenv("LANG", "C.UTF-8", 1);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // The title line ends in "01ß"; then the key is awaited.
-    std::string output;
-    while (output.find("01\xc3\x9f") == std::string::npos) {
-        char buffer[4096];
-        const ssize_t count = read(master, buffer, sizeof buffer);
-        if (count <= 0) break;
-        output.append(buffer, static_cast<std::size_t>(count));
-    }
-    poll(nullptr, 0, 100);
+// strace is there and may trace here (a sandbox can forbid it).
+bool strace_works() { return std::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0; }
+
+// ---------------------------------------------------------------------------
+// Redirected runs
+// ---------------------------------------------------------------------------
+
+enum class Output { null_device, file, pipe };
+constexpr auto outputs = std::to_array<Output>({Output::null_device, Output::file, Output::pipe});
+constexpr auto output_names = std::to_array<std::string_view>({"/dev/null", "a file", "a pipe"});
+static_assert(output_names.size() == outputs.size());
+
+struct Run {
+    double milliseconds;
+    long peak_kilobytes;
+};
+
+// Starts the command in the folder with its input from the named file and
+// its output as asked, drains a pipe, and waits.
+Run run(const Command& command, const fs::path& input, Output output, const fs::path& folder) {
+    int pipe_ends[2] = {-1, -1};
+    if (output == Output::pipe && pipe(pipe_ends) != 0) std::perror("pipe");
     const auto start = Clock::now();
-    if (write(master, "\033", 1) != 1) std::perror("write");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open(input.c_str(), O_RDONLY);
+        const int out = output == Output::null_device ? open("/dev/null", O_WRONLY)
+                        : output == Output::file      ? open((folder / "output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                                                      : pipe_ends[1];
+        dup2(in, 0);
+        dup2(out, 1);
+        close(in);
+        close(out);
+        if (output == Output::pipe) close(pipe_ends[0]);
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        setenv("LANG", "C.UTF-8", 1);  // a user's locale, which a run without a terminal leaves alone
+        exec(command);
+    }
+    if (output == Output::pipe) {
+        close(pipe_ends[1]);
+        std::array<char, 65536> buffer;
+        while (read(pipe_ends[0], buffer.data(), buffer.size()) > 0) {
+        }
+        close(pipe_ends[0]);
+    }
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        char buffer[4096];
-        pollfd descriptor{master, POLLIN, 0};
-        if (poll(&descriptor, 1, 1) > 0 && read(master, buffer, sizeof buffer) <= 0) {
-            waitpid(pid, &status, 0);
-            break;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const auto end = Clock::now();
+    return {std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss};
+}
+
+// ---------------------------------------------------------------------------
+// strace's logs
+// ---------------------------------------------------------------------------
+
+// What a call returned: the number after its " = ".
+long returned(const std::string& line) {
+    const auto equals = line.rfind(" = ");
+    return equals == std::string::npos ? -1 : std::atol(line.c_str() + equals + 3);
+}
+
+struct Writes {
+    long to_output = 0, output_bytes = 0;
+    long to_file = 0;  // any other descriptor than the standard ones: the application file
+    long waits = 0;    // pselect6 calls: the waits for input
+};
+
+Writes count_writes(const fs::path& log) {
+    std::ifstream in(log);
+    Writes writes;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("pselect6(")) ++writes.waits;
+        if (!line.starts_with("write(")) continue;
+        const int fd = std::atoi(line.c_str() + 6);
+        if (fd == 1) {
+            ++writes.to_output;
+            writes.output_bytes += std::max(0L, returned(line));
+        }
+        writes.to_file += fd > 2;
+    }
+    return writes;
+}
+
+struct EscapeWait {
+    double asked_milliseconds, taken_milliseconds;
+};
+
+// The wait that timed out on a lone Escape, in an strace -T log: the
+// time-out it asked for and the time it took.
+std::optional<EscapeWait> escape_wait(const fs::path& log) {
+    std::ifstream in(log);
+    bool escape_read = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("read(0, \"\\33\", ") && returned(line) == 1) escape_read = true;
+        if (!escape_read || !line.starts_with("pselect6(") || line.find("(Timeout)") == std::string::npos)
+            continue;
+        const auto seconds = line.find("tv_sec="), nanoseconds = line.find("tv_nsec="), took = line.rfind('<');
+        if (seconds == std::string::npos || nanoseconds == std::string::npos || took == std::string::npos) break;
+        return EscapeWait{
+            .asked_milliseconds = std::atof(line.c_str() + seconds + 7) * 1000 +
+                                  std::atof(line.c_str() + nanoseconds + 8) / 1'000'000,
+            .taken_milliseconds = std::atof(line.c_str() + took + 1) * 1000,
+        };
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// A pseudo-terminal
+// ---------------------------------------------------------------------------
+
+// A command on a terminal of 80 x 25, as someone at it would start it, with
+// the terminal's output drained as it comes.
+class PseudoTerminal {
+public:
+    PseudoTerminal(const Command& command, const fs::path& folder) {
+        winsize size{};
+        size.ws_row = 25;
+        size.ws_col = 80;
+        if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+            std::perror("openpty");
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(master_);
+            setsid();
+            ioctl(slave_, TIOCSCTTY, 0);
+            for (int fd = 0; fd < 3; ++fd) dup2(slave_, fd);
+            close(slave_);
+            if (chdir(folder.c_str()) != 0) _exit(126);
+            setenv("TERM", "xterm-256color", 1);
+            setenv("LANG", "C.UTF-8", 1);
+            unsetenv("LC_ALL");
+            unsetenv("LC_CTYPE");
+            exec(command);
         }
     }
-    const auto end = Clock::now();
-    close(master);
-    return std::chrono::duration<double, std::milli>(end - start).count();
+
+    ~PseudoTerminal() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) close(master_);
+        if (slave_ >= 0) close(slave_);
+    }
+
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    void type(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t written = write(master_, bytes.data(), bytes.size());
+            if (written <= 0) return;
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+    }
+
+    // Until the program waits for input with all that was typed taken.
+    bool wait_for_input() {
+        const auto deadline = Clock::now() + patience;
+        while (Clock::now() < deadline) {
+            const bool received = drain(5);
+            if (has_exited()) return false;
+            if (!received && waits_for_input() && !drain(30) && waits_for_input()) return true;
+        }
+        return false;
+    }
+
+    bool wait_for_exit() {
+        const auto deadline = Clock::now() + patience;
+        while (Clock::now() < deadline) {
+            drain(5);
+            if (has_exited()) return true;
+        }
+        return false;
+    }
+
+    // The typed key to the end of the process, with nothing else to do.
+    double milliseconds_to_exit_after(std::string_view key) {
+        const auto start = Clock::now();
+        type(key);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        exited_ = true;
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+
+private:
+    bool drain(int timeout_ms) {
+        bool received = false;
+        pollfd descriptor{master_, POLLIN, 0};
+        while (poll(&descriptor, 1, received ? 0 : timeout_ms) > 0 && (descriptor.revents & POLLIN)) {
+            std::array<char, 4096> buffer;
+            if (read(master_, buffer.data(), buffer.size()) <= 0) break;
+            received = true;
+        }
+        return received;
+    }
+
+    bool has_exited() {
+        if (!exited_ && waitpid(pid_, nullptr, WNOHANG) == pid_) exited_ = true;
+        return exited_;
+    }
+
+    // The process that reads the terminal: the command, or the one that
+    // strace runs.
+    pid_t reader() const {
+        std::ifstream children("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children");
+        pid_t child = 0;
+        return children >> child ? child : pid_;
+    }
+
+    // Asleep in a wait for its standard input without a time limit, and
+    // nothing typed left unread.
+    bool waits_for_input() const {
+        int unread = 0;
+        if (ioctl(slave_, FIONREAD, &unread) != 0 || unread != 0) return false;
+        std::ifstream syscall("/proc/" + std::to_string(reader()) + "/syscall");
+        long number = -1;
+        std::array<std::string, 6> arguments;
+        syscall >> number;
+        for (std::string& argument : arguments) syscall >> argument;
+        return (number == SYS_pselect6 && arguments[4] == "0x0") || (number == SYS_read && arguments[0] == "0x0");
+    }
+
+    int master_ = -1, slave_ = -1;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+};
+
+// The example as someone types it, each step when the program waits: the
+// title's key, each word of the answers' lines as a line of its own, and
+// each byte after the last line end as a key.
+std::vector<std::string> typed_steps(std::string_view answers) {
+    std::vector<std::string> steps = {std::string(answers.substr(0, 1))};
+    const std::string_view rest = answers.substr(1);
+    const std::size_t last_line_end = rest.rfind('\n');
+    std::istringstream lines{std::string(rest.substr(0, last_line_end))};
+    for (std::string word; lines >> word;) steps.push_back(word + "\r");
+    for (char key : rest.substr(last_line_end + 1)) steps.emplace_back(1, key);
+    return steps;
+}
+
+// ---------------------------------------------------------------------------
+// The table
+// ---------------------------------------------------------------------------
+
+std::string milliseconds(double value) {
+    std::array<char, 32> text;
+    std::snprintf(text.data(), text.size(), "%.2f ms", value);
+    return text.data();
+}
+
+std::string ratio(double value) {
+    std::array<char, 32> text;
+    std::snprintf(text.data(), text.size(), "%.2f", value);
+    return text.data();
+}
+
+void row(std::string_view figure, std::string_view appgen, std::string_view floor, std::string_view cat,
+         std::string_view target) {
+    std::printf("| %.*s | %.*s | %.*s | %.*s | %.*s |\n", int(figure.size()), figure.data(), int(appgen.size()),
+                appgen.data(), int(floor.size()), floor.data(), int(cat.size()), cat.data(), int(target.size()),
+                target.data());
+}
+
+// ---------------------------------------------------------------------------
+// The figures
+// ---------------------------------------------------------------------------
+
+enum Program : std::size_t { appgen_program, floor_program, cat_program, program_count };
+
+struct Timings {
+    std::array<std::array<std::vector<double>, program_count>, outputs.size()> milliseconds;
+    std::array<long, program_count> peak_kilobytes{};
+};
+
+// Interleaved, each program first in turn; cat writes the recording that
+// appgen wrote.
+Timings time_runs(const std::array<Command, program_count>& programs, const fs::path& answers, int runs,
+                  const fs::path& scratch) {
+    Timings timings;
+    for (const Command& program : programs) run(program, answers, Output::null_device, scratch);
+    for (int round = 0; round < runs; ++round) {
+        for (std::size_t o = 0; o < outputs.size(); ++o) {
+            for (std::size_t k = 0; k < program_count; ++k) {
+                const std::size_t p = (static_cast<std::size_t>(round) + k) % program_count;
+                const fs::path input = p == cat_program ? fs::path("/dev/null") : answers;
+                const Run r = run(programs[p], input, outputs[o], scratch);
+                timings.milliseconds[o][p].push_back(r.milliseconds);
+                timings.peak_kilobytes[p] = std::max(timings.peak_kilobytes[p], r.peak_kilobytes);
+            }
+        }
+    }
+    return timings;
+}
+
+// The example typed in a pseudo-terminal under strace, a step at each wait.
+std::optional<Writes> typed_run_writes(const std::string& appgen, const fs::path& answers, const fs::path& scratch) {
+    const fs::path log = scratch / "typed.log";
+    PseudoTerminal terminal(traced(log, {"-e", "trace=write,pselect6"}, {appgen}), scratch);
+    for (const std::string& step : typed_steps(read_file(answers))) {
+        if (!terminal.wait_for_input()) return std::nullopt;
+        terminal.type(step);
+    }
+    if (!terminal.wait_for_exit()) return std::nullopt;
+    return count_writes(log);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: figures APPGEN [PAIRS]\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: figures APPGEN FLOOR ANSWERS [RUNS]\n");
         return 2;
     }
-    const fs::path program = fs::absolute(argv[1]);
-    const int pairs = argc > 2 ? std::max(20, std::atoi(argv[2])) : 40;
+    const std::string appgen = fs::absolute(argv[1]), floor = fs::absolute(argv[2]);
+    const fs::path answers = fs::absolute(argv[3]);
+    const int runs = argc > 4 ? std::max(20, std::atoi(argv[4])) : 40;
     const fs::path scratch = fs::temp_directory_path() / ("appgen-figures-" + std::to_string(getpid()));
     fs::create_directories(scratch);
-    std::ofstream(scratch / "answers", std::ios::binary) << answers;
+    const bool strace = strace_works();
 
-    // What the program writes to /dev/null, for cat to write the same.
-    const fs::path trace = scratch / "trace";
-    const std::string strace = "strace -f -qq -y -xx -s 1000000 -e trace=write -o '" + trace.string() + "' '" +
-                               program.string() + "' < '" + (scratch / "answers").string() + "' > /dev/null";
-    const bool traced = std::system(("cd '" + scratch.string() + "' && " + strace + " 2>/dev/null").c_str()) == 0;
-    if (traced) {
-        std::ofstream(scratch / "screen", std::ios::binary) << standard_output_bytes(trace);
-    } else {
-        run({program}, scratch / "answers", scratch / "screen", scratch);  // a recording, if strace is missing
-    }
-    const std::size_t screen_bytes = read_file(scratch / "screen").size();
+    // What the program writes, for cat to write the same; and whether the
+    // floor's bytes are still the program's.
+    run({appgen}, answers, Output::file, scratch);
+    const std::string screen = read_file(scratch / "output"), record = read_file(scratch / "app");
+    std::ofstream(scratch / "screen", std::ios::binary) << screen;
+    run({floor}, answers, Output::file, scratch);
+    const bool floor_is_fair = read_file(scratch / "output") == screen && read_file(scratch / "app") == record;
 
-    std::vector<double> appgen_times, cat_times;
-    long appgen_peak = 0, cat_peak = 0;
-    const std::vector<std::string> appgen_command = {program}, cat_command = {"cat", (scratch / "screen").string()};
-    for (int i = 0; i < 3; ++i) run(appgen_command, scratch / "answers", "/dev/null", scratch);
-    for (int i = 0; i < pairs; ++i) {
-        // Interleaved, and each first in turn.
-        for (int k = 0; k < 2; ++k) {
-            if ((i + k) % 2 == 0) {
-                const Run r = run(appgen_command, scratch / "answers", "/dev/null", scratch);
-                appgen_times.push_back(r.milliseconds);
-                appgen_peak = std::max(appgen_peak, r.peak_kilobytes);
-            } else {
-                const Run r = run(cat_command, "/dev/null", "/dev/null", scratch);
-                cat_times.push_back(r.milliseconds);
-                cat_peak = std::max(cat_peak, r.peak_kilobytes);
-            }
+    const std::array<Command, program_count> programs = {{{appgen}, {floor}, {"cat", (scratch / "screen").string()}}};
+    const Timings timings = time_runs(programs, answers, runs, scratch);
+
+    std::array<std::array<Writes, program_count>, outputs.size()> redirected_writes{};
+    for (std::size_t o = 0; o < outputs.size() && strace; ++o)
+        for (const Program p : {appgen_program, floor_program}) {
+            const fs::path log = scratch / "redirected.log";
+            run(traced(log, {"-e", "trace=write"}, programs[p]), answers, outputs[o], scratch);
+            redirected_writes[o][p] = count_writes(log);
+        }
+
+    std::optional<Writes> typed_writes;
+    if (strace) typed_writes = typed_run_writes(appgen, answers, scratch);
+
+    // A lone Escape at the title: the program's own wait, and all it takes.
+    std::vector<double> escape_asked, escape_taken, escape_ends;
+    for (int i = 0; i < escape_runs && strace; ++i) {
+        const fs::path log = scratch / "escape.log";
+        PseudoTerminal terminal(traced(log, {"-T", "-e", "trace=read,pselect6"}, {appgen}), scratch);
+        if (!terminal.wait_for_input()) break;
+        terminal.type("\033");
+        if (!terminal.wait_for_exit()) break;
+        if (const auto wait = escape_wait(log)) {
+            escape_asked.push_back(wait->asked_milliseconds);
+            escape_taken.push_back(wait->taken_milliseconds);
         }
     }
-
-    std::vector<double> escape_times;
-    for (int i = 0; i < 12; ++i) escape_times.push_back(escape_milliseconds(program, scratch));
-
-    const double appgen_median = median(appgen_times), cat_median = median(cat_times);
-    std::printf("| figure | appgen | cat | target |\n|---|---|---|---|\n");
-    std::printf("| scripted interview, median of %d interleaved pairs | %.2f ms | %.2f ms | |\n", pairs,
-                appgen_median, cat_median);
-    std::printf("| time as a ratio to cat | %.2f | 1 | at most 1.3 |\n", appgen_median / cat_median);
-    std::printf("| peak memory | %ld KiB | %ld KiB | |\n", appgen_peak, cat_peak);
-    if (traced) {
-        const auto [to_output, to_file] = count_writes(trace);
-        std::printf("| write calls to standard output (%zu bytes) | %zu | | |\n", screen_bytes, to_output);
-        std::printf("| write calls to the application file | %zu | | at most 2 |\n", to_file);
-    } else {
-        std::printf("| write calls | (strace is not installed) | | |\n");
+    for (int i = 0; i < escape_runs; ++i) {
+        PseudoTerminal terminal({appgen}, scratch);
+        if (!terminal.wait_for_input()) break;
+        escape_ends.push_back(terminal.milliseconds_to_exit_after("\033"));
     }
-    std::printf("| lone Escape at the title to the end, median of %zu | %.1f ms | | at most 30 ms |\n",
-                escape_times.size(), median(escape_times));
+
+    std::printf("| figure | appgen | floor | cat | target |\n|---|---|---|---|---|\n");
+    for (std::size_t o = 0; o < outputs.size(); ++o) {
+        const auto& times = timings.milliseconds[o];
+        const double floor_median = median(times[floor_program]);
+        row("example to " + std::string(output_names[o]) + ", median of " + std::to_string(runs) + " interleaved runs",
+            milliseconds(median(times[appgen_program])), milliseconds(floor_median),
+            milliseconds(median(times[cat_program])), "");
+        row("as a ratio to the floor", ratio(median(times[appgen_program]) / floor_median), "1",
+            ratio(median(times[cat_program]) / floor_median), "at most 1.2");
+    }
+    const auto& peaks = timings.peak_kilobytes;
+    row("peak memory", std::to_string(peaks[appgen_program]) + " KiB", std::to_string(peaks[floor_program]) + " KiB",
+        std::to_string(peaks[cat_program]) + " KiB", "");
+    if (!floor_is_fair) row("(the floor's bytes are not this appgen's: build it anew)", "", "", "", "");
+    if (strace) {
+        std::array<std::string, program_count> calls;
+        for (std::size_t o = 0; o < outputs.size(); ++o)
+            for (const Program p : {appgen_program, floor_program})
+                calls[p] += (o == 0 ? "" : ", ") + std::to_string(redirected_writes[o][p].to_output);
+        row("write calls to /dev/null, a file, a pipe (" + std::to_string(screen.size()) + " bytes)",
+            calls[appgen_program], calls[floor_program], "", "");
+        row("write calls to the application file", std::to_string(redirected_writes[0][appgen_program].to_file),
+            std::to_string(redirected_writes[0][floor_program].to_file), "", "");
+        if (typed_writes) {
+            row("example typed in a pty: write calls to it, for " + std::to_string(typed_writes->waits) + " waits",
+                std::to_string(typed_writes->to_output), "", "",
+                "at most " + std::to_string(typed_writes->waits + 1) + ": one a wait, one at the end");
+            row("example typed in a pty: bytes to it", std::to_string(typed_writes->output_bytes), "", "",
+                "at most 4800");
+        } else {
+            row("example typed in a pty", "(it did not wait for each step)", "", "", "");
+        }
+        row("lone Escape at the title: the wait's time-out, and its time (strace -T), median of " +
+                std::to_string(escape_taken.size()),
+            milliseconds(median(escape_asked)) + ", " + milliseconds(median(escape_taken)), "", "", "20 ms");
+    } else {
+        row("write calls and waits", "(strace cannot trace here)", "", "", "");
+    }
+    row("lone Escape at the title to the end of the process, median of " + std::to_string(escape_ends.size()),
+        milliseconds(median(escape_ends)), "", "", "");
     fs::remove_all(scratch);
     return 0;
 }

@@ -1,0 +1,75 @@
+// ============================================================================
+// Floor: the least that a run of the example can cost
+// ============================================================================
+//   floor < example.answers > OUTPUT
+// What appgen does with the example's answers, and nothing more: the input
+// read as appgen reads it, the application saved with the very calls that
+// appgen makes on its file (created exclusively beside its name, written,
+// flushed to the disk, given its mode, closed, renamed), and the output's
+// bytes in one write.  The bytes are appgen's own, from a run of it at
+// build time, so that nothing is computed or read for them here.  Left
+// out as appgen's own work: the checks of the name before the file is
+// made, the umask, the signal handling and the screens.
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "example_run.h"
+
+namespace {
+
+constexpr std::size_t read_room = 4096;  // as appgen's keyboard reads
+constexpr mode_t record_mode = 0644;     // a new file's under the usual umask
+constexpr std::string_view unfinished_suffix = ".XXXXXX";
+constexpr std::string_view white_space = " \t\n\v\f\r";
+
+// The title's key, then the file's name: the first word after it.
+std::string_view record_name(std::string_view input) {
+    input.remove_prefix(input.empty() ? 0 : 1);
+    const std::size_t start = std::min(input.find_first_not_of(white_space), input.size());
+    return input.substr(start, input.find_first_of(white_space, start) - start);
+}
+
+bool write_whole(int fd, const unsigned char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(fd, bytes, size);
+        if (written <= 0) return false;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool save(std::string_view name) {
+    std::array<char, 256> unfinished{};
+    if (name.empty() || name.size() + unfinished_suffix.size() >= unfinished.size()) return false;
+    std::array<char, 256> target{};
+    name.copy(target.data(), name.size());
+    name.copy(unfinished.data(), name.size());
+    unfinished_suffix.copy(unfinished.data() + name.size(), unfinished_suffix.size());
+
+    const int fd = mkostemp(unfinished.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = write_whole(fd, example_run::record.data(), example_run::record.size()) &&
+                         fsync(fd) == 0 && fchmod(fd, record_mode) == 0;
+    return close(fd) == 0 && written && rename(unfinished.data(), target.data()) == 0;
+}
+
+}  // namespace
+
+int main() {
+    std::array<char, read_room> input;
+    const ssize_t count = read(0, input.data(), input.size());
+    if (count <= 0) return 1;
+    const bool saved = save(record_name({input.data(), static_cast<std::size_t>(count)}));
+    const bool shown = write_whole(1, example_run::output.data(), example_run::output.size());
+    return saved && shown ? 0 : 1;
+}
