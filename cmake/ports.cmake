@@ -15,16 +15,27 @@ function(appgen_check_link_flag flag variable)
     FAIL_REGEX "unused" FAIL_REGEX "unsupported" FAIL_REGEX "[Uu]nrecogni[sz]ed" FAIL_REGEX "unknown")
 endfunction()
 
-# The C++ runtime linked into the programs, where the linker takes it: GCC's
-# does; Apple's clang refuses -static-libgcc.
+# The programs linked whole where the toolchain can: a run of a millisecond
+# or two would spend a fifth of it in the dynamic loader.  A static PIE
+# keeps the randomised addresses of a PIE.  Elsewhere the C++ runtime alone
+# is linked in, where the linker takes it (GCC's does; Apple's clang refuses
+# -static-libgcc): loading a shared libstdc++ made a run 1.7 times as long.
+include(CheckCXXSourceRuns)
+set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
+check_cxx_source_runs("int main() { return 0; }" APPGEN_STATIC_PIE_RUNS)
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
 set(APPGEN_STATIC_RUNTIME_FLAGS "")
-appgen_check_link_flag(-static-libstdc++ APPGEN_LINKER_TAKES_STATIC_LIBSTDCXX)
-appgen_check_link_flag(-static-libgcc APPGEN_LINKER_TAKES_STATIC_LIBGCC)
-if(APPGEN_LINKER_TAKES_STATIC_LIBSTDCXX)
-  list(APPEND APPGEN_STATIC_RUNTIME_FLAGS -static-libstdc++)
-endif()
-if(APPGEN_LINKER_TAKES_STATIC_LIBGCC)
-  list(APPEND APPGEN_STATIC_RUNTIME_FLAGS -static-libgcc)
+if(APPGEN_STATIC_PIE_RUNS AND NOT WIN32)
+  list(APPEND APPGEN_STATIC_RUNTIME_FLAGS -static-pie)
+else()
+  appgen_check_link_flag(-static-libstdc++ APPGEN_LINKER_TAKES_STATIC_LIBSTDCXX)
+  appgen_check_link_flag(-static-libgcc APPGEN_LINKER_TAKES_STATIC_LIBGCC)
+  if(APPGEN_LINKER_TAKES_STATIC_LIBSTDCXX)
+    list(APPEND APPGEN_STATIC_RUNTIME_FLAGS -static-libstdc++)
+  endif()
+  if(APPGEN_LINKER_TAKES_STATIC_LIBGCC)
+    list(APPEND APPGEN_STATIC_RUNTIME_FLAGS -static-libgcc)
+  endif()
 endif()
 
 # openpty and forkpty, for the tests and the figures: in the C library of
