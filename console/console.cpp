@@ -50,7 +50,8 @@ std::optional<Keyboard::TerminalKeys> terminal_keys(const TerminalMode& mode, co
     };
 }
 
-// Recording sequences
+// A recording clears as the PC's texts do, so that an ANSI viewer replays
+// it: the colour reset, the whole screen erased, the cursor home.
 constexpr std::string_view recorded_clear = "\033[0m\033[2J\033[H";
 
 // The current colour as the PC's texts say it: "\033[0;1;31;41m".
