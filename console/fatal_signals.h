@@ -28,8 +28,8 @@ void restore_terminal_on_death(void (*put_back)());
 // The terminal is in its own modes again.
 void forget_terminal();
 
-// From now on a fatal end removes the file of this path (copied; at most
-// PATH_MAX bytes, and on Windows CP437 characters).
+// From now on a fatal end removes the file of this path (copied; on POSIX
+// at most PATH_MAX bytes; on Windows CP437, as the record's names are).
 void remove_file_on_death(const char* path);
 // The file is finished, renamed or gone.
 void forget_file();
