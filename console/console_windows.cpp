@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "console/windows_console_keys.h"
+#include "console/windows_keys.h"
 #include "console/windows_console_mode.h"
 #include "console/windows_renderer.h"
 
@@ -53,15 +54,9 @@ struct Console::Device {
 
 namespace {
 
-// The keys of a console's line: Ctrl-C ends the run, and Ctrl-Z on an
-// empty line ends the input, as in Windows' own line input.
-Keyboard::TerminalKeys console_keys() {
-    return {.erase = 8, .interrupt = 3, .quit = 0, .suspend = 0, .end_of_file = 26};
-}
-
 Keyboard keyboard_for(const WindowsConsoleMode& mode, HANDLE input, int input_fd, Screen& echo, WaitHooks hooks) {
     if (!mode.active()) return Keyboard(InputDevice(input_fd), std::nullopt, echo, std::move(hooks));
-    return Keyboard(std::make_unique<WindowsConsoleKeys>(input, hooks), console_keys(), echo, hooks);
+    return Keyboard(std::make_unique<WindowsConsoleKeys>(input, hooks), windows_line_keys(), echo, hooks);
 }
 
 }  // namespace
