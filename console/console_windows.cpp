@@ -13,12 +13,11 @@
 #include <io.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <optional>
 
 #include "console/windows_console_keys.h"
-#include "console/windows_keys.h"
 #include "console/windows_console_mode.h"
+#include "console/windows_keys.h"
 #include "console/windows_renderer.h"
 
 namespace {
@@ -38,7 +37,7 @@ struct Console::Device {
           output_is_device(!output_is_console && GetFileType(output) == FILE_TYPE_CHAR),
           console_mode(input) {
         // The C runtime's text mode would end a read at a byte 26 and put a
-        // CR before each LF written; the console's own handles take none.
+        // CR before each LF written: a file or pipe is taken in binary mode.
         if (!console_mode.active()) _setmode(input_fd, _O_BINARY);
         if (!output_is_console) _setmode(output_fd, _O_BINARY);
         if (output_is_console) renderer.emplace(output);
