@@ -25,12 +25,12 @@ int look_up(const std::string& name, NameStatus& status);
 // the file there is replaced and the links stay links.
 int follow_links(const std::string& name, std::string& target);
 
-// The permission bits of a file that the record makes anew.
+// The permission bits of a file that the record makes anew; Windows has none.
 mode_t new_file_mode();
 
-// A new file beside the target, made exclusively and readable by its owner
-// alone; a fatal signal removes it until it is renamed or discarded.  `fd`
-// is a descriptor (on Windows the C runtime's, over the file's handle).
+// A new file beside the target, made exclusively (on POSIX readable by its
+// owner alone); a fatal signal removes it until it is renamed or discarded.
+// `fd` is a descriptor: on Windows the C runtime's, over the file's handle.
 int create_beside(const std::string& target, std::string& path, int& fd);
 
 int write_out(int fd, std::string_view bytes);

@@ -6,9 +6,9 @@
 // the name and may be deleted while open, so that the console's control
 // handler can remove it from its own thread; the rename replaces the old
 // file and is on the disk when MoveFileExW returns.  Windows has no
-// permission bits to keep: a new file takes its folder's rights, and the
-// old file's attributes go with it.  The name itself is replaced, a
-// symbolic link too: links are rare on Windows, and need rights to make.
+// permission bits to keep: the new file has its folder's rights, and keeps
+// them under the old file's name.  The name itself is replaced, a symbolic
+// link too: links are rare on Windows, and need rights to make.
 
 #include "interview/record_files.h"
 
