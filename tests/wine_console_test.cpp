@@ -5,7 +5,9 @@
 // typed and read here, against the same program built for Linux.  The
 // Windows build's tests run this (tests/run-cross windows); they name wine
 // and the two programs in WINE, APPGEN_WINDOWS_PROGRAM and
-// APPGEN_PLAIN_WINDOWS_PROGRAM.
+// APPGEN_PLAIN_WINDOWS_PROGRAM.  Wine's console makes key events only with
+// its server's desktop, which a server left idle for a minute or two loses
+// for good: tests/run-cross starts a new server for the tests.
 //
 // Wine 8 is not Windows, and these cannot be shown here:
 // - Ctrl-C as a key.  Wine leaves the terminal's signal keys on and makes a
