@@ -37,6 +37,14 @@ else()
     list(APPEND APPGEN_STATIC_RUNTIME_FLAGS -static-libgcc)
   endif()
 endif()
+# On Windows everything, the compiler's threads library too: the programs
+# then need no DLL but Windows' own, wherever they were built.
+if(WIN32)
+  appgen_check_link_flag(-static APPGEN_LINKER_TAKES_STATIC)
+  if(APPGEN_LINKER_TAKES_STATIC)
+    list(APPEND APPGEN_STATIC_RUNTIME_FLAGS -static)
+  endif()
+endif()
 
 # openpty and forkpty, for the tests and the figures: in the C library of
 # glibc 2.34 and later and of macOS, in libutil elsewhere.

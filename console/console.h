@@ -8,19 +8,20 @@
 // A terminal is shown what changed once before each wait for input, and
 // drawn whole again when it lost its screen; a file or pipe gets the
 // recording of the texts, CP437 as it is.
+//
+// What the standard input and output are, and how a screen is shown on
+// them, is the system's: console_posix.cpp for a POSIX terminal,
+// console_windows.cpp for a Windows console.  The rest is here.
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "console/codeset.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "console/terminal_mode.h"
-#include "console/vt_renderer.h"
 
 class Console {
 public:
@@ -53,14 +54,20 @@ public:
 
     // Whether the words come from someone at a terminal, who can be asked
     // again.
-    bool input_is_terminal() const { return terminal_mode_.active(); }
+    bool input_is_terminal() const;
 
-    // A word as it was typed: its CP437 characters in the terminal's own
-    // character set, for a name that the system takes as it is (a file
-    // name).  A redirected input's words are their bytes.
+    // A word as it was typed, for a name that the system takes as it is (a
+    // file name).  POSIX: its CP437 characters in the terminal's own
+    // character set; a redirected input's words are their bytes.  Windows:
+    // the word as it is, CP437, which its file calls take as the Unicode
+    // characters of CP437, from a console or not.
     std::string as_typed(std::string_view word) const;
 
 private:
+    // The system's side: the standard input and output, the terminal's
+    // modes and what draws the screen on it.
+    struct Device;
+
     void show();
     void redraw();
     void send_buffered();
@@ -69,14 +76,11 @@ private:
     static constexpr int output_fd = 1;
     static constexpr std::size_t recording_buffer_size = 4096;
 
-    const bool output_is_terminal_;
+    std::unique_ptr<Device> device_;
+    const bool screen_drawn_;      // on a terminal; a recording otherwise
     const bool output_is_device_;  // a character device that is no terminal, as /dev/null
-    TerminalMode terminal_mode_;
-    const Codeset codeset_;  // the terminal's character set
-    RedrawSignals redraw_signals_;
 
     Screen screen_;
-    std::optional<VtRenderer> renderer_;  // for a terminal; a recording otherwise
     std::string output_buffer_;
     bool output_failed_ = false;
 

@@ -12,23 +12,20 @@ constexpr auto fatal_signal_numbers = std::to_array<int>({
     SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
 });
 
-constexpr char SGR_reset[] = "\033[0m";
-
 // Shared with the handler.  They change only with the fatal signals held
 // back, so the handler never sees one half changed.
-int terminal_fd = -1;
-termios terminal_modes;
+void (*terminal_put_back)() = nullptr;
 bool file_set = false;
 char file_path[PATH_MAX];
 
 std::array<struct sigaction, fatal_signal_numbers.size()> previous_actions;
 bool handlers_installed = false;
 
+int held_depth = 0;
+sigset_t mask_before_held;
+
 void undo_and_die(int signal_number) {
-    if (terminal_fd >= 0) {
-        tcsetattr(terminal_fd, TCSANOW, &terminal_modes);
-        [[maybe_unused]] const ssize_t ignored = write(terminal_fd, SGR_reset, sizeof SGR_reset - 1);
-    }
+    if (terminal_put_back) terminal_put_back();
     if (file_set) unlink(file_path);
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
@@ -43,7 +40,7 @@ void undo_and_die(int signal_number) {
 
 // The handlers stand while there is something to undo, and only then.
 void update_handlers() {
-    const bool wanted = terminal_fd >= 0 || file_set;
+    const bool wanted = terminal_put_back != nullptr || file_set;
     if (wanted == handlers_installed) return;
     for (std::size_t i = 0; i < fatal_signal_numbers.size(); ++i) {
         if (wanted) {
@@ -63,25 +60,28 @@ void update_handlers() {
 
 namespace fatal_signals {
 
+// The outermost Held blocks the signals and puts the mask back.
 Held::Held() {
+    if (held_depth++ > 0) return;
     sigset_t held;
     sigemptyset(&held);
     for (int number : fatal_signal_numbers) sigaddset(&held, number);
-    sigprocmask(SIG_BLOCK, &held, &previous_);
+    sigprocmask(SIG_BLOCK, &held, &mask_before_held);
 }
 
-Held::~Held() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+Held::~Held() {
+    if (--held_depth == 0) sigprocmask(SIG_SETMASK, &mask_before_held, nullptr);
+}
 
-void restore_terminal_on_death(int terminal, const termios& modes) {
+void restore_terminal_on_death(void (*put_back)()) {
     const Held held;
-    terminal_fd = terminal;
-    terminal_modes = modes;
+    terminal_put_back = put_back;
     update_handlers();
 }
 
 void forget_terminal() {
     const Held held;
-    terminal_fd = -1;
+    terminal_put_back = nullptr;
     update_handlers();
 }
 

@@ -25,7 +25,8 @@ InputDevice::Outcome InputDevice::read(std::string& into, std::size_t room,
         }
         // pselect lets the redraw signals in only while it waits, so that
         // none is missed between the check and the sleep.
-        const int ready = pselect(fd_ + 1, &readable, nullptr, nullptr, limit ? &time_left : nullptr, wait_mask_);
+        const int ready = pselect(fd_ + 1, &readable, nullptr, nullptr, limit ? &time_left : nullptr,
+                                  RedrawSignals::wait_mask());
         if (ready < 0) {
             if (errno != EINTR) return Outcome::ended;
             continue;

@@ -4,30 +4,31 @@
 // ============================================================================
 // Every wait for input goes through here, so that the console can show its
 // screen first and a redraw signal can cut a wait short.  The descriptor is
-// passed in, and it may have been left non-blocking by a parent.
+// passed in, and it may have been left non-blocking by a parent.  POSIX
+// waits in pselect with the redraw signals let through while they are
+// handled (input_device.cpp); Windows reads its handle with ReadFile
+// (input_device_windows.cpp).
 
 #include <chrono>
-#include <csignal>
 #include <cstddef>
 #include <optional>
 #include <string>
 
 class InputDevice {
 public:
-    // wait_mask: the signal mask while waiting (the redraw signals let
-    // through), or null.
-    InputDevice(int fd, const sigset_t* wait_mask) : fd_(fd), wait_mask_(wait_mask) {}
+    explicit InputDevice(int fd) : fd_(fd) {}
 
     enum class Outcome { bytes, ended, timed_out, redraw };
 
     // Waits at most `limit` (none: as long as it takes) until there is
     // input, and appends what is there to `into`, at most `room` bytes.
-    // ended: the end of the input, or a read that failed.
+    // ended: the end of the input, or a read that failed.  On Windows,
+    // where no terminal's key strings are decoded and nothing asks for a
+    // limit, a read waits for its bytes.
     Outcome read(std::string& into, std::size_t room, std::optional<std::chrono::milliseconds> limit);
 
     int fd() const { return fd_; }
 
 private:
     int fd_;
-    const sigset_t* wait_mask_;
 };

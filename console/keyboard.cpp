@@ -1,8 +1,7 @@
 #include "console/keyboard.h"
 
-#include <csignal>
-
 #include "console/line_editor.h"
+#include "console/signal_keys.h"
 
 namespace {
 
@@ -154,11 +153,11 @@ void Keyboard::read_line() {
             line_ = editor.finish();
             return;
         }
-        if (is(terminal_->interrupt, code)) raise(SIGINT);
-        else if (is(terminal_->quit, code)) raise(SIGQUIT);
+        if (is(terminal_->interrupt, code)) raise_signal_of(SignalKey::interrupt);
+        else if (is(terminal_->quit, code)) raise_signal_of(SignalKey::quit);
         else if (is(terminal_->suspend, code)) {
             hooks_.before_wait();  // the line as typed so far stays on the screen
-            raise(SIGTSTP);
+            raise_signal_of(SignalKey::suspend);
         }
         else if (is(terminal_->end_of_file, code) && editor.empty()) {
             input_ends_after_line_ = true;

@@ -1,9 +1,11 @@
 #include "console/terminal_mode.h"
 
+#include <array>
 #include <cerrno>
 #include <unistd.h>
 
 #include "console/fatal_signals.h"
+#include "console/signal_keys.h"
 
 namespace {
 
@@ -15,8 +17,19 @@ termios shared_own_modes;
 termios key_modes;
 volatile sig_atomic_t redraw_requested = 0;
 
+// The mask for a wait while the redraw signals are handled.
+sigset_t wait_mask_while_handled;
+bool redraw_handled = false;
+
 void take_key_modes() {
     if (mode_terminal >= 0) tcsetattr(mode_terminal, TCSANOW, &key_modes);
+}
+
+// The terminal's own modes and colours; async-signal-safe.
+void put_back_own_modes() {
+    if (mode_terminal < 0) return;
+    tcsetattr(mode_terminal, TCSANOW, &shared_own_modes);
+    [[maybe_unused]] const ssize_t ignored = write(mode_terminal, SGR_reset, sizeof SGR_reset - 1);
 }
 
 // Stops with the terminal's own modes and colours; the continue lands after
@@ -24,8 +37,7 @@ void take_key_modes() {
 // run goes on as if nothing happened.
 void stop_in_own_modes(int) {
     const int saved_errno = errno;
-    tcsetattr(mode_terminal, TCSANOW, &shared_own_modes);
-    [[maybe_unused]] const ssize_t ignored = write(mode_terminal, SGR_reset, sizeof SGR_reset - 1);
+    put_back_own_modes();
 
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
@@ -82,7 +94,7 @@ TerminalMode::TerminalMode(int terminal) {
     key_modes.c_cc[VTIME] = 0;
 
     mode_terminal = terminal;
-    fatal_signals::restore_terminal_on_death(terminal, own_modes_);
+    fatal_signals::restore_terminal_on_death(put_back_own_modes);
     struct sigaction stop = action_of(stop_in_own_modes);
     sigaction(SIGTSTP, nullptr, &previous_stop);
     // A stop the program was started to ignore stays ignored.
@@ -114,9 +126,10 @@ RedrawSignals::RedrawSignals(bool wanted) : wanted_(wanted) {
     sigaddset(&redraw, SIGCONT);
     sigaddset(&redraw, SIGWINCH);
     sigprocmask(SIG_BLOCK, &redraw, &previous_mask_);
-    wait_mask_ = previous_mask_;
-    sigdelset(&wait_mask_, SIGCONT);
-    sigdelset(&wait_mask_, SIGWINCH);
+    wait_mask_while_handled = previous_mask_;
+    sigdelset(&wait_mask_while_handled, SIGCONT);
+    sigdelset(&wait_mask_while_handled, SIGWINCH);
+    redraw_handled = true;
 
     const struct sigaction on_continue = action_of(continue_in_key_modes);
     const struct sigaction on_resize = action_of(window_resized);
@@ -129,10 +142,26 @@ RedrawSignals::~RedrawSignals() {
     sigaction(SIGCONT, &previous_continue_, nullptr);
     sigaction(SIGWINCH, &previous_resize_, nullptr);
     sigprocmask(SIG_SETMASK, &previous_mask_, nullptr);
+    redraw_handled = false;
 }
+
+const sigset_t* RedrawSignals::wait_mask() { return redraw_handled ? &wait_mask_while_handled : nullptr; }
 
 bool RedrawSignals::take() {
     const bool requested = redraw_requested != 0;
     redraw_requested = 0;
     return requested;
 }
+
+// ---------------------------------------------------------------------------
+// Signal keys
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr auto signal_numbers = std::to_array<int>({SIGINT, SIGQUIT, SIGTSTP});
+static_assert(signal_numbers.size() == static_cast<std::size_t>(SignalKey::suspend) + 1);
+
+}  // namespace
+
+void raise_signal_of(SignalKey key) { raise(signal_numbers[static_cast<std::size_t>(key)]); }

@@ -44,14 +44,13 @@ public:
     RedrawSignals& operator=(const RedrawSignals&) = delete;
 
     // The signal mask for a wait, the redraw signals let through; null
-    // where they are not handled.
-    const sigset_t* wait_mask() const { return wanted_ ? &wait_mask_ : nullptr; }
+    // while none are handled.
+    static const sigset_t* wait_mask();
     // Whether a redraw signal came since the last call.
     static bool take();
 
 private:
     bool wanted_;
-    sigset_t wait_mask_;
     sigset_t previous_mask_;
     struct sigaction previous_continue_ {};
     struct sigaction previous_resize_ {};

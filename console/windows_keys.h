@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "console/keyboard.h"
+
 // The fields of a KEY_EVENT_RECORD that decide the key, as plain integers.
 struct WindowsKeyEvent {
     bool key_down;             // bKeyDown
@@ -38,3 +40,8 @@ struct PcKey {
 // lock key on its own, a dead key, the first half of a surrogate pair, or a
 // key the PC has no code for.
 std::optional<PcKey> pc_key_of(const WindowsKeyEvent& event);
+
+// The special keys of a console's line, as in Windows' own line input:
+// Ctrl-C ends the run, and Ctrl-Z on an empty line ends the input.  Windows
+// has neither a quit nor a suspend key.
+Keyboard::TerminalKeys windows_line_keys();

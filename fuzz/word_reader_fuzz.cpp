@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The keyboard of a redirected run, on the descriptor passed in.
     Screen screen;
-    Keyboard keyboard(InputDevice(input_file, nullptr), std::nullopt, screen, {.before_wait = [] {}, .redraw = [] {}});
+    Keyboard keyboard(InputDevice(input_file), std::nullopt, screen, {.before_wait = [] {}, .redraw = [] {}});
     std::size_t position = 1;  // after the title key
     keyboard.read_key();
     for (std::size_t read = 0;; ++read) {

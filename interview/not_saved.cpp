@@ -11,7 +11,7 @@
 namespace {
 
 enum class Cause {
-    no_name, zero_byte, directory, not_a_regular_file, name_too_long, no_such_directory, read_only,
+    no_name, zero_byte, directory, not_a_regular_file, name_too_long, invalid_name, no_such_directory, read_only,
     no_permission, read_only_file_system, no_room, kept_elsewhere, too_many_files, other,
 };
 
@@ -27,6 +27,7 @@ constexpr auto causes = std::to_array<CauseEntry>({
     {.cause = Cause::directory, .exit_status = exit_status::unusable_name, .reason = "Is a directory"},
     {.cause = Cause::not_a_regular_file, .exit_status = exit_status::unusable_name, .reason = "Not a regular file"},
     {.cause = Cause::name_too_long, .exit_status = exit_status::unusable_name, .reason = "Name too long"},
+    {.cause = Cause::invalid_name, .exit_status = exit_status::unusable_name, .reason = "Not a valid name"},
     {.cause = Cause::no_such_directory, .exit_status = exit_status::no_such_directory, .reason = "No such directory"},
     {.cause = Cause::read_only, .exit_status = exit_status::no_permission, .reason = "Read-only file"},
     {.cause = Cause::no_permission, .exit_status = exit_status::no_permission, .reason = "Permission denied"},
@@ -58,8 +59,12 @@ Cause cause_of(const SaveFailure& failure) {
         case ENOENT: case ENOTDIR: return Cause::no_such_directory;
         case EACCES: case EPERM: return Cause::no_permission;
         case EROFS: return Cause::read_only_file_system;
-        case ENOSPC: case EDQUOT: case EFBIG: return Cause::no_room;
+        case ENOSPC: case EFBIG: return Cause::no_room;
+#ifdef EDQUOT  // Windows has no errno of its own for a full quota
+        case EDQUOT: return Cause::no_room;
+#endif
         case ENAMETOOLONG: return Cause::name_too_long;
+        case EINVAL: return Cause::invalid_name;  // a character that Windows allows in no name
         case EMFILE: case ENFILE: return Cause::too_many_files;
         default: return Cause::other;
     }

@@ -10,7 +10,6 @@
 #include "interview/run_interview.h"
 
 #include <array>
-#include <csignal>
 
 #include "console/console.h"
 #include "console/key_decoder.h"
@@ -116,9 +115,6 @@ bool interview(ApplicationRecord& record) {
 }  // namespace
 
 int run_interview() {
-    // A file size limit then fails a write, which is reported, instead of
-    // killing the run with the record cut short.
-    std::signal(SIGXFSZ, SIG_IGN);
     ApplicationRecord record;
     // The console is gone here, and with it the program's terminal modes.
     if (!interview(record) || !record.failure()) return 0;

@@ -22,7 +22,7 @@ public:
         if (pipe(fds_) != 0) throw std::runtime_error("pipe");
         if (write(fds_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) throw std::runtime_error("write");
         if (!keep_open) close_input();
-        keyboard_.emplace(InputDevice(fds_[0], nullptr), terminal, screen_,
+        keyboard_.emplace(InputDevice(fds_[0]), terminal, screen_,
                           WaitHooks{.before_wait = [this] { ++waits_; }, .redraw = [this] { ++redraws_; }});
     }
     ~KeyboardOn() {

@@ -13,11 +13,15 @@ std::string describe(int column, int row) { return std::to_string(column) + "," 
 
 }  // namespace
 
-std::string difference(const TerminalSession& session, const Screen& screen, int window_rows) {
+std::string difference(const TerminalSession& session, const Screen& screen, int window_rows, DefaultColours defaults) {
     for (int row = 1; row <= window_rows; ++row)
         for (int column = 1; column <= Screen::width; ++column) {
             const Cell& want = screen.cell(column, row);
-            const ScreenCell shown = session.cell(column, row);
+            ScreenCell shown = session.cell(column, row);
+            if (defaults == DefaultColours::normal) {
+                if (shown.foreground == -1) shown.foreground = palette_index(light_grey);
+                if (shown.background == -1) shown.background = palette_index(black);
+            }
             const bool blank = want.character == ' ' || want.character == 0 || want.character == 255;
             if (shown.character != cp437::to_unicode(want.character) ||
                 shown.background != palette_index(background(want.attribute)) ||

@@ -8,6 +8,11 @@
 #include "console/screen.h"
 #include "support/terminal_session.h"
 
+// What a terminal's default colours stand for: no colour of the PC's, or
+// light grey on black, as wine's console writes the PC's normal colours.
+enum class DefaultColours { none, normal };
+
 // The first difference on the window's rows, or "" where the terminal shows
 // the screen.
-std::string difference(const TerminalSession& session, const Screen& screen, int window_rows = Screen::height);
+std::string difference(const TerminalSession& session, const Screen& screen, int window_rows = Screen::height,
+                       DefaultColours defaults = DefaultColours::none);

@@ -307,6 +307,19 @@ void TerminalSession::wait_for_input() {
     ADD_FAILURE() << "the program did not wait for input within 10 s";
 }
 
+bool TerminalSession::wait_until(const std::function<bool()>& condition) {
+    const auto deadline = Clock::now() + patience;
+    while (Clock::now() < deadline) {
+        pump(5);
+        if (condition()) return true;
+        if (has_exited()) {
+            pump(20);
+            return condition();
+        }
+    }
+    return false;
+}
+
 int TerminalSession::wait_for_exit() {
     const auto deadline = Clock::now() + patience;
     while (Clock::now() < deadline) {

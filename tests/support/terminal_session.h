@@ -11,6 +11,7 @@
 #include <termios.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,10 @@ public:
     // Returns once the program waits in a read of its terminal with all it
     // wrote on the screen; fails the test if it ends instead.
     void wait_for_input();
+    // Returns true once the condition holds of the screen, for a program
+    // whose waits cannot be seen (one under wine); false when it does not
+    // within 10 s, or the program ended first.
+    bool wait_until(const std::function<bool()>& condition);
     // The program's wait status once it has ended; fails the test after 10 s.
     int wait_for_exit();
     bool has_exited();
