@@ -153,13 +153,14 @@ void Keyboard::read_line() {
             line_ = editor.finish();
             return;
         }
-        if (is(terminal_->interrupt, code)) raise_signal_of(SignalKey::interrupt);
-        else if (is(terminal_->quit, code)) raise_signal_of(SignalKey::quit);
-        else if (is(terminal_->suspend, code)) {
+        if (is(terminal_->interrupt, code)) {
+            raise_signal_of(SignalKey::interrupt);
+        } else if (is(terminal_->quit, code)) {
+            raise_signal_of(SignalKey::quit);
+        } else if (is(terminal_->suspend, code)) {
             hooks_.before_wait();  // the line as typed so far stays on the screen
             raise_signal_of(SignalKey::suspend);
-        }
-        else if (is(terminal_->end_of_file, code) && editor.empty()) {
+        } else if (is(terminal_->end_of_file, code) && editor.empty()) {
             input_ends_after_line_ = true;
             return;
         } else if (code == end_of_text_byte) {
