@@ -20,12 +20,21 @@ endfunction()
 # keeps the randomised addresses of a PIE.  Elsewhere the C++ runtime alone
 # is linked in, where the linker takes it (GCC's does; Apple's clang refuses
 # -static-libgcc): loading a shared libstdc++ made a run 1.7 times as long.
-include(CheckCXXSourceRuns)
-set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
-check_cxx_source_runs("int main() { return 0; }" APPGEN_STATIC_PIE_RUNS)
-unset(CMAKE_REQUIRED_LINK_OPTIONS)
+# A static PIE that links may still not start, so it is run where anything
+# can run it; a cross build without an emulator takes the linker's word, as
+# CMake's try_run crashes there (3.25) when it has nothing to run.
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  appgen_check_link_flag(-static-pie APPGEN_LINKER_TAKES_STATIC_PIE)
+  set(static_pie ${APPGEN_LINKER_TAKES_STATIC_PIE})
+else()
+  include(CheckCXXSourceRuns)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
+  check_cxx_source_runs("int main() { return 0; }" APPGEN_STATIC_PIE_RUNS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  set(static_pie ${APPGEN_STATIC_PIE_RUNS})
+endif()
 set(APPGEN_STATIC_RUNTIME_FLAGS "")
-if(APPGEN_STATIC_PIE_RUNS AND NOT WIN32)
+if(static_pie AND NOT WIN32)
   list(APPEND APPGEN_STATIC_RUNTIME_FLAGS -static-pie)
 else()
   appgen_check_link_flag(-static-libstdc++ APPGEN_LINKER_TAKES_STATIC_LIBSTDCXX)
