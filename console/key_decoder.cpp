@@ -239,8 +239,8 @@ DecodedKey KeyDecoder::decode_escape(std::span<const unsigned char> bytes, milli
     }
     const unsigned char introducer = bytes[1];
     if (introducer == ESC) return character(keys::escape, 1);
-    const bool begins_string = std::ranges::find(string_introducers, static_cast<char>(introducer)) !=
-                               string_introducers.end();
+    const bool begins_string = std::find(string_introducers.begin(), string_introducers.end(),
+                                         static_cast<char>(introducer)) != string_introducers.end();
     if (introducer != '[' && introducer != 'O' && !begins_string) return alt_key(introducer);
     // An introducer that nothing follows within the wait was typed with
     // Alt: ESC [ is Alt-[ and ESC O is Alt-O.

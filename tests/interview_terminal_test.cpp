@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "support/example_application.h"
 #include "support/terminal_test.h"
 #include "support/wait_status.h"
