@@ -4,7 +4,9 @@
 // on the disk, piped and on a terminal.
 
 #include <signal.h>
+#if defined(__linux__)
 #include <sys/mount.h>
+#endif
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
@@ -58,6 +60,13 @@ PipedRun run_example(const fs::path& directory, std::string_view name) {
     return run_piped(appgen_program, directory, example_input_lines(name) + "ab");
 }
 
+// What appgen says of a file it could not save for a failed call: the C
+// library's words for the error.
+std::string not_saved(std::string_view name, int error, std::string_view more = "") {
+    return "appgen: " + std::string(name) + ": not saved: " + std::strerror(error) + std::string(more) + "\n";
+}
+
+#if defined(__linux__)
 // A tmpfs mounted for one test, and unmounted after it.
 class MountedTmpfs {
 public:
@@ -79,6 +88,7 @@ private:
     bool mounted_;
     int error_;
 };
+#endif
 
 }  // namespace
 
@@ -111,10 +121,9 @@ TEST_P(NameTyped, SavesOrSaysWhyNotAndTheRunGoesToItsEnd) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, NameTyped,
     ::testing::Values(
-        NameCase{"MissingDirectory", "missing/app", nullptr, 3,
-                 "appgen: missing/app: not saved: No such file or directory\n", {}},
+        NameCase{"MissingDirectory", "missing/app", nullptr, 3, not_saved("missing/app", ENOENT), {}},
         NameCase{"Directory", "sub", [](const ScratchDirectory& d) { fs::create_directory(d / "sub"); }, 2,
-                 "appgen: sub: not saved: Is a directory\n", {{"sub", "<directory>"}}},
+                 not_saved("sub", EISDIR), {{"sub", "<directory>"}}},
         NameCase{"Fifo", "fifo", [](const ScratchDirectory& d) { mkfifo((d / "fifo").c_str(), 0666); }, 2,
                  "appgen: fifo: not saved: Not a regular file\n", {{"fifo", "<fifo>"}}},
         NameCase{"StandardOutput", "/dev/stdout", nullptr, 2, "appgen: /dev/stdout: not saved: Not a regular file\n",
@@ -140,6 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Saving, AFullDiskLeavesTheOldFileAndSaysSo) {
+#if !defined(__linux__)
+    GTEST_SKIP() << "the full disk is a small tmpfs, which is Linux's";
+#else
     ScratchDirectory directory;
     const fs::path disk = directory / "disk";
     fs::create_directory(disk);
@@ -154,8 +166,9 @@ TEST(Saving, AFullDiskLeavesTheOldFileAndSaysSo) {
 
     const PipedRun run = run_example(disk, "app");
     EXPECT_EQ(exit_status_of(run.status), 5) << "wait status " << run.status;
-    EXPECT_EQ(run.errors, "appgen: app: not saved: No space left on device\n");
+    EXPECT_EQ(run.errors, not_saved("app", ENOSPC));
     EXPECT_EQ(entries_of(disk), (Entries{{"app", "old"}, {"filler", std::string(4096, 'f')}}));
+#endif
 }
 
 TEST(Saving, AFileSizeLimitUnderTheRecordLeavesTheOldFileAndSaysSo) {
@@ -166,7 +179,7 @@ TEST(Saving, AFileSizeLimitUnderTheRecordLeavesTheOldFileAndSaysSo) {
     };
     ASSERT_EQ(example_record.size(), 328u);
     for (const LimitCase& limit : {LimitCase{328, 0, "", example_record},
-                                   LimitCase{327, 5, "appgen: app: not saved: File too large\n", "old"}}) {
+                                   LimitCase{327, 5, not_saved("app", EFBIG), "old"}}) {
         ScratchDirectory directory;
         directory.write("app", "old");
         const PipedRun run = run_piped(
@@ -188,7 +201,7 @@ TEST(Saving, AFailedFlushLosesNothingOldAndAFailedRenameKeepsTheAnswers) {
                        .wrapper = strace_with({"-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:error=EIO"})},
                       example_input_lines("app") + "ab");
         EXPECT_EQ(exit_status_of(run.status), 7) << "wait status " << run.status;
-        EXPECT_EQ(run.errors, "appgen: app: not saved: Input/output error\n");
+        EXPECT_EQ(run.errors, not_saved("app", EIO));
         EXPECT_EQ(entries_of(directory.path()), (Entries{{"app", "old"}}));
     }
     {
@@ -206,7 +219,7 @@ TEST(Saving, AFailedFlushLosesNothingOldAndAFailedRenameKeepsTheAnswers) {
         ASSERT_EQ(entries.size(), 1u);
         const auto& [kept_in, kept] = *entries.begin();
         EXPECT_EQ(kept, example_record);
-        EXPECT_EQ(run.errors, "appgen: app: not saved: Operation not permitted; the answers are in " + kept_in + "\n");
+        EXPECT_EQ(run.errors, not_saved("app", EPERM, "; the answers are in " + kept_in));
     }
 }
 
