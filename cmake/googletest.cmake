@@ -32,5 +32,8 @@ if(NOT GTest_FOUND AND EXISTS ${APPGEN_GOOGLETEST_SOURCE}/CMakeLists.txt)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(${APPGEN_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  # Unoptimised: its speed matters nothing to the tests, and its one big
+  # source, built anew by each such toolchain, takes half the time so.
+  target_compile_options(gtest PRIVATE -O0)
   set(GTest_FOUND TRUE)
 endif()

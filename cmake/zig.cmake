@@ -15,6 +15,14 @@ set(CMAKE_CXX_COMPILER ${APPGEN_ZIG} c++)
 set(CMAKE_C_COMPILER_TARGET ${APPGEN_ZIG_TARGET})
 set(CMAKE_CXX_COMPILER_TARGET ${APPGEN_ZIG_TARGET})
 set(CMAKE_USER_MAKE_RULES_OVERRIDE ${CMAKE_CURRENT_LIST_DIR}/zig/rules.cmake)
+# Zig builds its libc++ anew for each optimisation it is asked for: CMake's
+# checks of the compiler take the build's own (RelWithDebInfo unless told),
+# so that a first build makes one libc++, not two.
+if(CMAKE_BUILD_TYPE)
+  set(CMAKE_TRY_COMPILE_CONFIGURATION ${CMAKE_BUILD_TYPE})
+else()
+  set(CMAKE_TRY_COMPILE_CONFIGURATION RelWithDebInfo)
+endif()
 
 # The target's headers and libraries are Zig's own, and those of
 # cmake/zig/<system>, never this machine's.
