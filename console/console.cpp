@@ -1,7 +1,7 @@
 #include "console/console.h"
 
 #include "console/crlf.h"
-#include "console/fd_io.h"
+#include "system/fd_io.h"
 
 namespace {
 

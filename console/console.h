@@ -10,8 +10,8 @@
 // recording of the texts, CP437 as it is.
 //
 // What the standard input and output are, and how a screen is shown on
-// them, is the system's: console_posix.cpp for a POSIX terminal,
-// console_windows.cpp for a Windows console.  The rest is here.
+// them, is the system's: posix/device.cpp for a POSIX terminal,
+// windows/device.cpp for a Windows console.  The rest is here.
 
 #include <cstddef>
 #include <cstdint>

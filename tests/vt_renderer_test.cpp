@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/cp437.h"
+#include "system/cp437.h"
 #include "console/vt_renderer.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "console/codeset.h"
-#include "console/terminal_mode.h"
+#include "console/posix/terminal_mode.h"
 #include "console/vt_renderer.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "console/terminal_mode.h"
+#include "console/posix/terminal_mode.h"
 
 #include <array>
 #include <cerrno>
 #include <unistd.h>
 
-#include "console/fatal_signals.h"
+#include "system/fatal_signals.h"
 #include "console/signal_keys.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "console/fatal_signals.h"
+#include "system/fatal_signals.h"
 
 #include <array>
 #include <climits>

@@ -12,8 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/fatal_signals.h"
-#include "console/fd_io.h"
+#include "system/fatal_signals.h"
+#include "system/fd_io.h"
 
 namespace record_files {
 

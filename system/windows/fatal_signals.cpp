@@ -1,4 +1,4 @@
-#include "console/fatal_signals.h"
+#include "system/fatal_signals.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "console/windows_names.h"
+#include "system/windows/file_names.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "console/windows_console_mode.h"
+#include "console/windows/console_mode.h"
 
 #include <csignal>
 
-#include "console/fatal_signals.h"
+#include "system/fatal_signals.h"
 #include "console/signal_keys.h"
 
 namespace {

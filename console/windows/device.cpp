@@ -15,10 +15,10 @@
 
 #include <optional>
 
-#include "console/windows_console_keys.h"
-#include "console/windows_console_mode.h"
+#include "console/windows/console_keys.h"
+#include "console/windows/console_mode.h"
 #include "console/windows_keys.h"
-#include "console/windows_renderer.h"
+#include "console/windows/console_renderer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <sys/select.h>
 #include <unistd.h>
 
-#include "console/terminal_mode.h"
+#include "console/posix/terminal_mode.h"
 
 InputDevice::Outcome InputDevice::read(std::string& into, std::size_t room,
                                        std::optional<std::chrono::milliseconds> limit) {
