@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include "console/crlf.h"
+#include "console/device.h"
 #include "system/fd_io.h"
 
 namespace {
@@ -22,12 +23,42 @@ std::string pc_sgr(std::uint8_t attribute) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// Set-up and end
+// ---------------------------------------------------------------------------
+
+Console::Console()
+    : device_(open_standard_device(screen_, output_buffer_,
+                                   {.before_wait = [this] { show(); }, .redraw = [this] { redraw(); }})),
+      screen_drawn_(device_->renderer != nullptr),
+      output_is_device_(device_->output_is_device) {}
+
+Console::~Console() {
+    if (device_->renderer) {
+        show();
+        device_->renderer->finish();
+    }
+    send_buffered();
+}
+
+// ---------------------------------------------------------------------------
 // Output
 // ---------------------------------------------------------------------------
 
+// Before each wait and at the end: a terminal gets what changed on its
+// screen, a recording what it holds so far.
+void Console::show() {
+    if (device_->renderer) device_->renderer->update(screen_);
+    send_buffered();
+}
+
+void Console::redraw() {
+    if (device_->renderer) device_->renderer->forget_what_is_shown();
+    show();
+}
+
 void Console::send_buffered() {
     if (!output_failed_ && !output_buffer_.empty())
-        output_failed_ = write_all(output_fd, output_buffer_) != output_buffer_.size();
+        output_failed_ = write_all(device_->output_fd, output_buffer_) != output_buffer_.size();
     output_buffer_.clear();
 }
 
@@ -56,6 +87,19 @@ void Console::move_cursor(std::int16_t column, std::int16_t row) {
 // Input
 // ---------------------------------------------------------------------------
 
-std::uint8_t Console::read_key() { return keyboard_.read_key(); }
+std::uint8_t Console::read_key() { return device_->keyboard->read_key(); }
 
-std::size_t Console::read_word(std::span<char> destination) { return keyboard_.read_word(destination); }
+std::size_t Console::read_word(std::span<char> destination) { return device_->keyboard->read_word(destination); }
+
+bool Console::input_is_terminal() const { return device_->input_is_terminal; }
+
+std::string Console::as_typed(std::string_view word) const {
+    if (!device_->names_typed_in) return std::string(word);
+    std::string typed;
+    for (char c : word) {
+        const auto character = static_cast<unsigned char>(c);
+        if (character < 128) typed += c;
+        else typed += device_->names_typed_in->encode(character);
+    }
+    return typed;
+}

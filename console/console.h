@@ -9,9 +9,14 @@
 // drawn whole again when it lost its screen; a file or pipe gets the
 // recording of the texts, CP437 as it is.
 //
-// What the standard input and output are, and how a screen is shown on
-// them, is the system's: posix/device.cpp for a POSIX terminal,
-// windows/device.cpp for a Windows console.  The rest is here.
+// What the standard input and output are, and what shows the screen on
+// them, is the system's (device.h): posix/device.cpp for a POSIX terminal,
+// windows/device.cpp for a Windows console.  The rest is here, the same on
+// every system:
+//
+//   write_text, clear_screen, move_cursor -> screen  -> renderer -> output
+//                                         \-> recording (a file or pipe) /
+//   read_key, read_word                  <- keyboard <- input
 
 #include <cstddef>
 #include <cstdint>
@@ -20,8 +25,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/keyboard.h"
 #include "console/screen.h"
+
+struct Device;
 
 class Console {
 public:
@@ -64,25 +70,19 @@ public:
     std::string as_typed(std::string_view word) const;
 
 private:
-    // The system's side: the standard input and output, the terminal's
-    // modes and what draws the screen on it.
-    struct Device;
-
     void show();
     void redraw();
     void send_buffered();
 
-    static constexpr int input_fd = 0;
-    static constexpr int output_fd = 1;
     static constexpr std::size_t recording_buffer_size = 4096;
 
+    Screen screen_;
+    std::string output_buffer_;  // sent before each wait, and when a recording's fills
+    bool output_failed_ = false;
+
+    // The system's side: the standard input and output, the terminal's
+    // modes, what draws the screen on it and where keys come from.
     std::unique_ptr<Device> device_;
     const bool screen_drawn_;      // on a terminal; a recording otherwise
     const bool output_is_device_;  // a character device that is no terminal, as /dev/null
-
-    Screen screen_;
-    std::string output_buffer_;
-    bool output_failed_ = false;
-
-    Keyboard keyboard_;
 };

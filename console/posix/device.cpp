@@ -1,24 +1,23 @@
 // ============================================================================
-// Console on POSIX: a terminal on the standard input and output, or not
+// The console's device on POSIX: a terminal on the standard input and
+// output, or not
 // ============================================================================
 // A terminal is drawn on with VT sequences in its own character set, and
 // its keys come as bytes, decoded.  The terminal is in key mode for the
 // whole run, and the console draws its screen again after a stop or a new
 // window size.
 
-#include "console/console.h"
+#include "console/device.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <clocale>
 #include <langinfo.h>
-#include <optional>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/codeset.h"
 #include "console/posix/terminal_mode.h"
 #include "console/vt_renderer.h"
 
@@ -47,6 +46,14 @@ bool line_feed_returns(int terminal) {
     return tcgetattr(terminal, &modes) == 0 && (modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR);
 }
 
+// 80 x 25 where the terminal does not say.
+WindowSize window_size_of(int terminal) {
+    winsize size{};
+    if (ioctl(terminal, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
+        return {Screen::width, Screen::height};
+    return {size.ws_col, size.ws_row};
+}
+
 std::optional<Keyboard::TerminalKeys> terminal_keys(const TerminalMode& mode, const Codeset& codeset) {
     if (!mode.active()) return std::nullopt;
     const cc_t* special = mode.own_modes().c_cc;
@@ -61,89 +68,39 @@ std::optional<Keyboard::TerminalKeys> terminal_keys(const TerminalMode& mode, co
     };
 }
 
-}  // namespace
-
 // Only a terminal's character set matters, and the locale is looked up
 // only where one is involved; a recording keeps CP437.
-struct Console::Device {
-    Device(int input, int output)
+struct PosixDevice final : Device {
+    PosixDevice(int input, int output, Screen& screen, std::string& out, WaitHooks hooks)
         : output_is_terminal(isatty(output)),
-          output_is_device(!output_is_terminal && is_device(output)),
           terminal_mode(input),
           codeset(output_is_terminal || terminal_mode.active() ? locale_codeset() : Codeset::named("CP437")),
           redraw_signals(output_is_terminal || terminal_mode.active()) {
+        output_fd = output;
+        output_is_device = !output_is_terminal && is_device(output);
         if (output_is_terminal)
-            renderer.emplace(VtRenderer::Settings{VtRenderer::glyphs_for(codeset), line_feed_returns(output)});
+            renderer = std::make_unique<VtRenderer>(
+                VtRenderer::Settings{VtRenderer::glyphs_for(codeset), line_feed_returns(output)}, out,
+                [output] { return window_size_of(output); });
+        keyboard = std::make_unique<Keyboard>(InputDevice(input), terminal_keys(terminal_mode, codeset), screen,
+                                              std::move(hooks));
+        input_is_terminal = terminal_mode.active();
+        if (terminal_mode.active()) names_typed_in = codeset;
+
+        // A reader that went away, or a file size limit, must not end the
+        // run: the write fails instead, and the end of the run reports it.
+        std::signal(SIGPIPE, SIG_IGN);
+        std::signal(SIGXFSZ, SIG_IGN);
     }
 
     const bool output_is_terminal;
-    const bool output_is_device;  // a character device that is no terminal, as /dev/null
     TerminalMode terminal_mode;
     const Codeset codeset;  // the terminal's character set
     RedrawSignals redraw_signals;
-    std::optional<VtRenderer> renderer;  // for a terminal
 };
 
-// ---------------------------------------------------------------------------
-// Set-up and end
-// ---------------------------------------------------------------------------
+}  // namespace
 
-Console::Console()
-    : device_(std::make_unique<Device>(input_fd, output_fd)),
-      screen_drawn_(device_->output_is_terminal),
-      output_is_device_(device_->output_is_device),
-      keyboard_(InputDevice(input_fd), terminal_keys(device_->terminal_mode, device_->codeset), screen_,
-                {.before_wait = [this] { show(); }, .redraw = [this] { redraw(); }}) {
-    // A reader that went away, or a file size limit, must not end the run:
-    // the write fails instead, and the end of the run reports it.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
-}
-
-Console::~Console() {
-    if (device_->renderer) {
-        show();
-        device_->renderer->finish(output_buffer_);
-    }
-    send_buffered();
-}
-
-// ---------------------------------------------------------------------------
-// The screen on the terminal
-// ---------------------------------------------------------------------------
-
-// Before each wait and at the end: a terminal gets what changed on its
-// screen, a recording what it holds so far.
-void Console::show() {
-    if (device_->renderer) {
-        winsize size{};
-        if (ioctl(output_fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
-            size.ws_col = Screen::width;
-            size.ws_row = Screen::height;
-        }
-        device_->renderer->update(screen_, size.ws_col, size.ws_row, output_buffer_);
-    }
-    send_buffered();
-}
-
-void Console::redraw() {
-    if (device_->renderer) device_->renderer->forget_what_is_shown();
-    show();
-}
-
-// ---------------------------------------------------------------------------
-// Typed words
-// ---------------------------------------------------------------------------
-
-bool Console::input_is_terminal() const { return device_->terminal_mode.active(); }
-
-std::string Console::as_typed(std::string_view word) const {
-    if (!device_->terminal_mode.active()) return std::string(word);
-    std::string typed;
-    for (char c : word) {
-        const auto character = static_cast<unsigned char>(c);
-        if (character < 128) typed += c;
-        else typed += device_->codeset.encode(character);
-    }
-    return typed;
+std::unique_ptr<Device> open_standard_device(Screen& screen, std::string& out, WaitHooks hooks) {
+    return std::make_unique<PosixDevice>(0, 1, screen, out, std::move(hooks));
 }
