@@ -2,7 +2,10 @@
 
 #include "console/crlf.h"
 #include "console/device.h"
+#include "console/key_decoder.h"
 #include "system/fd_io.h"
+
+static_assert(Console::escape_key == keys::escape);
 
 namespace {
 

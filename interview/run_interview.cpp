@@ -12,7 +12,6 @@
 #include <array>
 
 #include "console/console.h"
-#include "console/key_decoder.h"
 #include "interview/application_record.h"
 #include "interview/not_saved.h"
 #include "interview/question_table.h"
@@ -78,7 +77,7 @@ bool interview(ApplicationRecord& record) {
     std::array<Answer, question_count> answers{};
 
     show_title_screen(console);
-    if (console.read_key() == keys::escape) return false;
+    if (console.read_key() == Console::escape_key) return false;
 
     console.write_text(file_name_prompt);
     open_named_record(console, record, application_name);
