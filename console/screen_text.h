@@ -6,8 +6,9 @@
 // sequences among them: ESC [, parameter bytes, a final byte.  The reader
 // splits a text into the runs between sequences and the sequences, and a
 // sequence cut between two texts acts as one.  ESC and a byte other than
-// '[' make no sequence, and both are dropped.  Parameters past the longest
-// that a screen uses are dropped too, so that no text grows the reader.
+// '[' make no sequence, and both are dropped.  Parameter bytes past the
+// longest that a screen uses are dropped too, so that no text grows the
+// reader.
 
 #include <algorithm>
 #include <array>
@@ -31,58 +32,62 @@ private:
     // No screen text has a longer sequence.
     static constexpr std::size_t longest_parameters = 16;
 
-    std::string_view parameters() const { return {parameters_.data(), parameter_count_}; }
     static constexpr bool is_final_byte(char c) { return c >= 0x40 && c <= 0x7E; }
+    std::string_view parameters() const { return {parameters_.data(), parameter_count_}; }
 
     enum class State : std::uint8_t { ground, escape, control_sequence };
     State state_ = State::ground;
+    // Those of a sequence that the text before began.
     std::array<char, longest_parameters> parameters_{};
     std::size_t parameter_count_ = 0;
 };
 
 template <typename Characters, typename Sequence>
 void ScreenTextReader::read(std::string_view text, Characters characters, Sequence sequence) {
-    while (!text.empty()) {
-        switch (state_) {
-        case State::ground: {
-            const std::size_t run = std::min(text.find(ESC), text.size());
-            if (run > 0) characters(text.substr(0, run));
-            text.remove_prefix(run);
-            if (!text.empty()) {
-                state_ = State::escape;
-                text.remove_prefix(1);
-            }
-            break;
+    std::size_t at = 0;
+    // The rest of a sequence that the text before began.
+    if (state_ == State::escape && at < text.size()) {
+        state_ = text[at++] == '[' ? State::control_sequence : State::ground;
+        parameter_count_ = 0;
+    }
+    if (state_ == State::control_sequence) {
+        const std::size_t start = at;
+        while (at < text.size() && !is_final_byte(text[at])) ++at;
+        const std::size_t kept = std::min(at - start, longest_parameters - parameter_count_);
+        std::copy_n(text.data() + start, kept, parameters_.data() + parameter_count_);
+        parameter_count_ += kept;
+        if (at == text.size()) return;
+        state_ = State::ground;
+        sequence(text[at++], parameters());
+    }
+    if (state_ != State::ground) return;
+
+    // Whole sequences are read where they stand.
+    while (at < text.size()) {
+        const std::size_t start = at;
+        while (at < text.size() && text[at] != ESC) ++at;
+        if (at > start) characters(text.substr(start, at - start));
+        if (at == text.size()) return;
+        if (++at == text.size()) {
+            state_ = State::escape;
+            return;
         }
-        case State::escape:
-            parameter_count_ = 0;
-            state_ = text.front() == '[' ? State::control_sequence : State::ground;
-            text.remove_prefix(1);
-            break;
-        case State::control_sequence: {
-            std::size_t end = 0;
-            while (end < text.size() && !is_final_byte(text[end])) ++end;
-            // The parameters are read where they stand, unless a text
-            // before this one began them.
-            const std::size_t kept = std::min(end, longest_parameters - parameter_count_);
-            std::string_view parameters = text.substr(0, kept);
-            if (parameter_count_ > 0 || end == text.size()) {
-                std::copy_n(text.data(), kept, parameters_.data() + parameter_count_);
-                parameter_count_ += kept;
-                parameters = this->parameters();
-            }
-            if (end == text.size()) return;
-            state_ = State::ground;
-            sequence(text[end], parameters);
-            text.remove_prefix(end + 1);
-            break;
+        if (text[at++] != '[') continue;
+        const std::size_t parameters_start = at;
+        while (at < text.size() && !is_final_byte(text[at])) ++at;
+        const std::size_t kept = std::min(at - parameters_start, longest_parameters);
+        if (at == text.size()) {
+            std::copy_n(text.data() + parameters_start, kept, parameters_.data());
+            parameter_count_ = kept;
+            state_ = State::control_sequence;
+            return;
         }
-        }
+        sequence(text[at++], text.substr(parameters_start, kept));
     }
 }
 
-// The numeric parameters of a control sequence, each to apply(value); an
-// absent one is 0.
+// The numbers of a control sequence's parameters, each to apply(value):
+// ';' parts them, and an absent one is 0.
 template <typename Apply>
 constexpr void for_each_parameter(std::string_view parameters, Apply apply) {
     int value = 0;
