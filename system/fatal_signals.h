@@ -7,7 +7,9 @@
 // either is so, a handler stands: it puts the terminal's own modes and
 // colours back, removes the unfinished file, and ends the process as the
 // signal would have, so that the parent sees the true cause.  What the
-// program was started to ignore stays ignored.
+// program was started to ignore stays ignored.  The note of what there is
+// to undo is kept the same way on every system (fatal_signals.cpp); each
+// system holds the signals back and installs its handlers:
 //
 // POSIX (posix/fatal_signals.cpp): HUP, INT, QUIT, TERM, USR1, USR2, ALRM,
 // VTALRM, PROF and XCPU; the process dies by the signal.  The handlers call
