@@ -88,7 +88,7 @@ private:
     // The system's side: the standard input and output, the terminal's
     // modes, what draws the screen on it and where keys come from.
     std::unique_ptr<Device> device_;
-    Screen* const screen_;            // the device's, if someone sees it or types into it
-    const bool output_is_device_;     // a character device that is no terminal, as /dev/null
+    Screen* const screen_;                // the device's, if someone sees it or types into it
+    const bool output_is_device_;         // a character device that is no terminal, as /dev/null
     std::optional<Recording> recording_;  // for an output that is no terminal
 };
