@@ -79,7 +79,10 @@ std::unique_ptr<Input> keyboard_of(int input, const TerminalMode& mode, const Co
 // not inlined: its glyphs take 8 KiB of stack on the way, which a run
 // without a terminal should not touch.
 [[gnu::noinline]] std::unique_ptr<Renderer> vt_renderer_for(int terminal, const Codeset& codeset, std::string& out) {
-    VtRenderer::Settings settings{.glyphs = VtRenderer::glyphs_for(codeset), .line_feed_returns = line_feed_returns(terminal)};
+    VtRenderer::Settings settings{
+        .glyphs = VtRenderer::glyphs_for(codeset),
+        .line_feed_returns = line_feed_returns(terminal),
+    };
     return std::make_unique<VtRenderer>(std::move(settings), out, [terminal] { return window_size_of(terminal); });
 }
 
