@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "console/cp437.h"
+#include "system/cp437.h"
 #include "console/pc_keys.h"
 
 namespace {

@@ -81,7 +81,8 @@ ScreenExtent extent_of(const Screen& screen) {
 // Updates
 // ---------------------------------------------------------------------------
 
-VtRenderer::VtRenderer(Settings settings) : settings_(std::move(settings)) {}
+VtRenderer::VtRenderer(Settings settings, std::string& out, std::function<WindowSize()> window_size)
+    : settings_(std::move(settings)), out_(out), window_size_(std::move(window_size)) {}
 
 VtRenderer::Glyphs VtRenderer::glyphs_for(const Codeset& codeset) {
     Glyphs glyphs;
@@ -98,15 +99,16 @@ void VtRenderer::forget_what_is_shown() {
     notice_.clear();
 }
 
-void VtRenderer::finish(std::string& out) const {
-    out += "\033[0m";
-    out += settings_.line_feed_returns ? "\n" : "\r\n";
+void VtRenderer::finish() {
+    out_ += "\033[0m";
+    out_ += settings_.line_feed_returns ? "\n" : "\r\n";
 }
 
-void VtRenderer::update(const Screen& screen, int window_columns, int window_rows, std::string& out) {
+void VtRenderer::update(const Screen& screen) {
+    const auto [window_columns, window_rows] = window_size_();
     const ScreenExtent needed = extent_of(screen);
     if (window_columns < needed.columns || window_rows < needed.rows) {
-        draw_too_small_notice(needed.columns, needed.rows, window_columns, window_rows, out);
+        draw_too_small_notice(needed.columns, needed.rows, window_columns, window_rows, out_);
         return;
     }
     notice_.clear();
@@ -126,12 +128,12 @@ void VtRenderer::update(const Screen& screen, int window_columns, int window_row
         move_to(changed, screen.cursor_column(), screen.cursor_row(), settings_.line_feed_returns, changes);
         if (changes.size() <= drawn_anew.size()) {
             terminal_ = changed;
-            out += changes;
+            out_ += changes;
             return;
         }
     }
     terminal_ = anew;
-    out += drawn_anew;
+    out_ += drawn_anew;
 }
 
 void VtRenderer::erase_window(Terminal& terminal, std::string& out) {

@@ -12,37 +12,43 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "console/codeset.h"
+#include "console/renderer.h"
 #include "console/screen.h"
 
-class VtRenderer {
+struct WindowSize {
+    int columns, rows;
+};
+
+class VtRenderer final : public Renderer {
 public:
     // The terminal's bytes for each CP437 character.
     using Glyphs = std::array<std::string, 256>;
 
+    // What the terminal takes; plain data, one field an option.
     struct Settings {
         Glyphs glyphs;
         bool line_feed_returns;  // the terminal's output processing turns LF into CR LF
     };
 
-    explicit VtRenderer(Settings settings);
+    // The bytes go to the end of `out`, which the console sends; the
+    // window's size is asked at each update.
+    VtRenderer(Settings settings, std::string& out, std::function<WindowSize()> window_size);
 
     // The glyphs for a terminal of that codeset: printable ASCII as it is,
     // the upper half in the codeset's terms; the control characters, which
     // no cell holds, as '?'.
     static Glyphs glyphs_for(const Codeset& codeset);
 
-    // Appends what shows the screen on a window of that size.
-    void update(const Screen& screen, int window_columns, int window_rows, std::string& out);
-    // The next update draws everything anew: the terminal's screen was
-    // changed by someone else (a shell after a stop, a resize, Ctrl-L).
-    void forget_what_is_shown();
-    // Appends what hands the terminal back to the shell: its own colours and
-    // a line of its own; the screen stays as the run left it.
-    void finish(std::string& out) const;
+    void update(const Screen& screen) override;
+    void forget_what_is_shown() override;
+    // Its own colours and a line of its own; the screen stays as the run
+    // left it.
+    void finish() override;
 
 private:
     // What the terminal shows, as far as the renderer knows it.
@@ -64,6 +70,8 @@ private:
     static void erase_window(Terminal& terminal, std::string& out);
 
     Settings settings_;
+    std::string& out_;
+    std::function<WindowSize()> window_size_;
     Terminal terminal_;
     std::string notice_;  // the too-small notice on the window, if it shows one
 };

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/fd_io.h"
+#include "system/fd_io.h"
 
 namespace {
 

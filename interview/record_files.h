@@ -3,7 +3,7 @@
 // Record files: every call the application record makes on the file system
 // ============================================================================
 // Each returns 0 or the errno of what failed, so that another system needs
-// only these anew: record_files.cpp for POSIX, record_files_windows.cpp for
+// only these anew: posix/record_files.cpp, and windows/record_files.cpp for
 // Windows, which gives its errors as the errno values that say the same.
 
 #include <string>

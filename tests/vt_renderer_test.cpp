@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/cp437.h"
+#include "system/cp437.h"
 #include "console/vt_renderer.h"
 
 namespace {
@@ -30,7 +30,8 @@ int palette_index(std::uint8_t pc) { return to_ansi[pc & 0x07] + (pc & bright ? 
 class Terminal {
 public:
     explicit Terminal(bool line_feed_returns, int columns = 80, int rows = 25)
-        : line_feed_returns_(line_feed_returns), renderer_({utf8_glyphs(), line_feed_returns}) {
+        : line_feed_returns_(line_feed_returns),
+          renderer_({utf8_glyphs(), line_feed_returns}, sent_, [this] { return window_; }) {
         vterm_ = vterm_new(rows, columns);
         vterm_set_utf8(vterm_, 1);
         screen_ = vterm_obtain_screen(vterm_);
@@ -42,10 +43,11 @@ public:
 
     // What the renderer sent, as the program writes it.
     std::string show(const Screen& screen, int columns = 80, int rows = 25) {
-        std::string out;
-        renderer_.update(screen, columns, rows, out);
-        feed(out);
-        return out;
+        window_ = {columns, rows};
+        sent_.clear();
+        renderer_.update(screen);
+        feed(sent_);
+        return sent_;
     }
     // Bytes reaching the emulator, after the kernel's LF to CR LF if on.
     void feed(std::string_view bytes) {
@@ -88,6 +90,8 @@ public:
 
 private:
     bool line_feed_returns_;
+    std::string sent_;
+    WindowSize window_{80, 25};
     VtRenderer renderer_;
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;

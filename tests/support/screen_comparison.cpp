@@ -1,6 +1,6 @@
 #include "support/screen_comparison.h"
 
-#include "console/cp437.h"
+#include "system/cp437.h"
 
 namespace {
 

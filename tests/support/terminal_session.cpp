@@ -27,7 +27,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "console/cp437.h"
+#include "system/cp437.h"
 #include "support/cloexec_pipe.h"
 #include "support/child_process.h"
 #include "support/program_emulator.h"

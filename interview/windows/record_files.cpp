@@ -21,8 +21,8 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "console/fatal_signals.h"
-#include "console/windows_names.h"
+#include "system/fatal_signals.h"
+#include "system/windows/file_names.h"
 
 namespace record_files {
 
