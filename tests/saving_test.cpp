@@ -21,6 +21,7 @@
 #include "support/scratch_directory.h"
 #include "support/strace.h"
 #include "support/terminal_test.h"
+#include "support/unfinished_file.h"
 #include "support/wait_status.h"
 
 namespace {
@@ -249,15 +250,19 @@ TEST_F(TerminalSaving, ANameThatCannotBeUsedIsSaidBelowThePromptWhichAsksAgain) 
 }
 
 TEST_F(TerminalSaving, NoNameBeforeTheInputEndedIsReportedOnceTheTerminalIsItselfAgain) {
-    TerminalSession& session = start(appgen_plain_program);
+    TerminalSession& session = start(appgen_program);
     press("x");
-    press("\x04");  // Ctrl-D at the name prompt: every answer is empty, the credits wait
-    EXPECT_EQ(session.text(11, 24, 53), "Programmed by Vexil -/- [VoRN]");
-    session.type("k");
+    // Ctrl-D at the name prompt: every answer is empty, and no other name
+    // can be asked for; nothing was saved, so neither the notice nor the
+    // credits follow.
+    session.type("\x04");
     const int status = session.wait_for_exit();
     EXPECT_EQ(exit_status_of(status), 2) << "wait status " << status;
+    EXPECT_EQ(session.text(20), padded("Enter Name of Application : "));
     const std::string& output = session.output();
-    const std::string message = "appgen-plain: not saved: No file name\r\n";
+    EXPECT_EQ(output.find("ZIP"), std::string::npos);
+    EXPECT_EQ(output.find("Vexil"), std::string::npos);
+    const std::string message = "appgen: not saved: No file name\r\n";
     ASSERT_GE(output.size(), message.size());
     EXPECT_EQ(output.substr(output.size() - message.size()), message) << "the last thing written";
     EXPECT_LT(output.rfind("\033[0m"), output.size() - message.size()) << "after the colours are reset";
@@ -281,7 +286,7 @@ TEST_P(SignalWhileSaving, LeavesTheOldFileAsItWasAndNoOther) {
     press("\x03");  // Ctrl-C at the title is a key
     line("app");
     for (std::size_t i = 0; i < param.long_answers; ++i) line(std::string(19, static_cast<char>('a' + i)));
-    EXPECT_EQ(directory_.entry_count(), 2u) << "the new file is there";
+    EXPECT_FALSE(unfinished_file(session.pid(), directory_.path(), "app").empty()) << "the new file is there";
     if (param.typed) {
         session.type("Jo_\x03");
     } else {
