@@ -398,6 +398,27 @@ TEST(Saving, AReplacedFileKeepsItsOwnerGroupAndMode) {
     EXPECT_EQ(directory.entry_count(), 1u);
 }
 
+TEST(Saving, WithoutUnnamedFilesTheNewFileIsNamedBesideTheOld) {
+    if (!strace_available()) GTEST_SKIP() << "strace is needed to refuse an unnamed file";
+    ScratchDirectory directory;
+    directory.write("app", "old");
+    // The first call on the directory's descriptor asks for the unnamed
+    // file; a file system without them says so.
+    PipedProcess process({.program = appgen_program, .directory = directory.path(),
+                          .wrapper = strace_with({"-o", "/dev/null", "-P", directory.path().string(), "-e",
+                                                  "trace=openat", "-e", "inject=openat:error=EOPNOTSUPP:when=1"})});
+    process.send("\rapp\nNightowl\n");
+    ASSERT_TRUE(process.read_until("\033[1;31mF\033[0;31mu\033[1;30mll"));  // waits for the second answer
+    const fs::path unfinished = unfinished_file(process.pid(), directory.path(), "app");
+    EXPECT_EQ(unfinished.parent_path(), directory.path()) << "a name of its own beside the old: " << unfinished;
+    EXPECT_EQ(mode_of(unfinished), 0600u);
+    std::string rest;
+    for (std::size_t i = 1; i < example_answers.size(); ++i) rest.append(example_answers[i]).append("\n");
+    process.send(rest + "ab");
+    EXPECT_TRUE(exited_with_zero(process.finish()));
+    EXPECT_EQ(entries_of(directory.path()), (Entries{{"app", example_record}}));
+}
+
 TEST(Saving, ASigkillWhileTheAnswersAreWrittenLeavesTheOldFileAndNothingElse) {
     ScratchDirectory directory;
     if (!unnamed_files_in(directory.path())) GTEST_SKIP() << "no unnamed files here: the new file is named at once";
@@ -467,6 +488,79 @@ TEST_F(TerminalSaving, NoNameBeforeTheInputEndedIsReportedOnceTheTerminalIsItsel
     ASSERT_GE(output.size(), message.size());
     EXPECT_EQ(output.substr(output.size() - message.size()), message) << "the last thing written";
     EXPECT_LT(output.rfind("\033[0m"), output.size() - message.size()) << "after the colours are reset";
+    expect_modes_restored();
+    EXPECT_EQ(directory_.entry_count(), 0u);
+}
+
+// A save that fails at the close: said on the file-name prompt, alone on
+// the screen as below the title, before any closing screen; the prompt
+// asks for another name, and the answers go there.
+class SaveFailingAtTheClose : public TerminalSaving {
+protected:
+    // Answers every question, with a word more on the last line, which is
+    // no name, and expects the prompt again with the reason below it.
+    void answer_all_and_expect_the_prompt_saying(std::string_view reason) {
+        for (std::size_t i = 0; i + 1 < example_answers.size(); ++i) line(example_answers[i]);
+        line(std::string(example_answers.back()) + " more");
+        expect_the_prompt_saying(reason);
+    }
+
+    void expect_the_prompt_saying(std::string_view reason) {
+        TerminalSession& session = *session_;
+        for (int row = 1; row <= 25; ++row) {
+            if (row == 20) EXPECT_EQ(session.text(row), padded("Enter Name of Application : "));
+            else if (row == 21) EXPECT_EQ(session.text(row), padded(std::string(reason)));
+            else EXPECT_EQ(session.text(row), padded("")) << "row " << row;
+        }
+        EXPECT_EQ(session.cell(1, 20).foreground, bright_red);
+        EXPECT_EQ(session.cell(1, 21).foreground, bright_red);
+        EXPECT_EQ(session.cell(2, 21).foreground, red);
+        EXPECT_EQ(session.cursor_column(), 29);
+        EXPECT_EQ(session.cursor_row(), 20);
+        EXPECT_EQ(session.output().find("ZIP"), std::string::npos) << "no notice yet";
+    }
+};
+
+TEST_F(SaveFailingAtTheClose, AFullDiskIsSaidAndTheAnswersGoToAnotherName) {
+    const fs::path disk = directory_ / "disk";
+    fs::create_directory(disk);
+    const MountedTmpfs tmpfs(disk, "size=8k");
+    if (!tmpfs.mounted()) GTEST_SKIP() << "mounting a tmpfs was refused: " << std::strerror(tmpfs.error());
+    ASSERT_TRUE(fill(disk)) << "the disk is full";
+
+    TerminalSession& session = start(appgen_program);
+    press("x");
+    line("disk/app");
+    answer_all_and_expect_the_prompt_saying("Disk full");
+    line("app");
+    EXPECT_NE(session.output().find("ZIP"), std::string::npos) << "the notice, once saved";
+    press("k");
+    EXPECT_EQ(session.text(11, 24, 53), "Programmed by Vexil -/- [VoRN]");
+    expect_clean_end_after("k");
+    EXPECT_EQ(directory_.read("app"), example_record);
+    EXPECT_EQ(directory_.read("disk/app"), "old");
+    EXPECT_EQ(session.output().find("not saved"), std::string::npos);
+}
+
+TEST_F(SaveFailingAtTheClose, AFileSizeLimitIsSaidAtEveryNameUntilTheInputEnds) {
+    TerminalSession::Options options;
+    options.program = appgen_program;
+    options.file_size_limit = 327;
+    TerminalSession& session = start(options);
+    press("x");
+    line("app");
+    answer_all_and_expect_the_prompt_saying("File too large");
+    line("other");
+    expect_the_prompt_saying("File too large");
+    session.type("\x04");
+    const int status = session.wait_for_exit();
+    EXPECT_EQ(exit_status_of(status), 5) << "wait status " << status;
+    const std::string message = "appgen: other: not saved: File too large\r\n";
+    const std::string& output = session.output();
+    ASSERT_GE(output.size(), message.size());
+    EXPECT_EQ(output.substr(output.size() - message.size()), message);
+    EXPECT_EQ(output.find("ZIP"), std::string::npos);
+    EXPECT_EQ(output.find("Vexil"), std::string::npos);
     expect_modes_restored();
     EXPECT_EQ(directory_.entry_count(), 0u);
 }
