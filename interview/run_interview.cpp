@@ -14,7 +14,6 @@
 #include <array>
 
 #include "console/console.h"
-#include "console/key_decoder.h"
 #include "interview/application_record.h"
 #include "interview/not_saved.h"
 #include "interview/question_table.h"
@@ -89,7 +88,7 @@ void save_under_another_name(Console& console, ApplicationRecord& record, std::s
         if (length == 0) return;
         record.open_record(console.as_typed({application_name.data(), length}));
         for (const Question& question : question_table.questions) {
-            const std::size_t answer = question.number - 1;
+            const auto answer = static_cast<std::size_t>(question.key);
             record.append_answer(question.key, std::string_view(answers[answer].data(), lengths[answer]));
         }
         record.close_record();
@@ -110,7 +109,7 @@ bool interview(ApplicationRecord& record) {
     std::array<std::size_t, question_count> lengths{};
 
     show_title_screen(console);
-    if (console.read_key() == keys::escape) return false;
+    if (console.read_key() == Console::escape_key) return false;
 
     console.write_text(file_name_prompt);
     open_named_record(console, record, application_name);
@@ -118,7 +117,7 @@ bool interview(ApplicationRecord& record) {
     console.move_cursor(1, 1);
 
     for (const Question& question : question_table.questions) {
-        if (question.key == QuestionKey::recent_1) {
+        if (question.starts_free_text) {
             console.clear_screen();
             console.move_cursor(1, 1);
             for (std::string_view text : question_table.free_text_screen) console.write_text(text);
@@ -126,7 +125,7 @@ bool interview(ApplicationRecord& record) {
         for (std::string_view piece : question.prompt)
             if (!piece.empty()) console.write_text(piece);
 
-        const std::size_t answer = question.number - 1;
+        const auto answer = static_cast<std::size_t>(question.key);
         console.move_cursor(question.column, question.row);
         lengths[answer] = console.read_word(std::span(answers[answer]).first(question.capacity));
         record.append_answer(question.key, std::string_view(answers[answer].data(), lengths[answer]));
