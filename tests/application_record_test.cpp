@@ -190,7 +190,7 @@ TEST(ApplicationRecord, AFailedWriteDropsTheNewFileAtOnceAndTheNameKeepsItsConte
     EXPECT_EQ(directory.read("app"), "old");
 }
 
-TEST(ApplicationRecord, AFailedRenameKeepsTheAnswersInTheNewFile) {
+TEST(ApplicationRecord, AFailedRenameKeepsTheAnswersInTheNewFileUntilAnotherNameTakesThem) {
     ScratchDirectory directory;
     ApplicationRecord record;
     record.open_record((directory / "app").string());
@@ -205,4 +205,18 @@ TEST(ApplicationRecord, AFailedRenameKeepsTheAnswersInTheNewFile) {
     const std::filesystem::path kept = record.failure()->kept_in;
     EXPECT_EQ(kept.parent_path(), directory.path());
     EXPECT_EQ(directory.read(kept.filename()), with_crlf(text_of("x")));
+
+    // Asked again: a name refused still says where the answers are, and
+    // once they are under a name the file that kept them goes.
+    record.open_record((directory / "app").string());
+    ASSERT_TRUE(record.failure());
+    EXPECT_EQ(record.failure()->refusal, Refusal::directory);
+    EXPECT_EQ(record.failure()->kept_in, kept);
+    record.open_record((directory / "other").string());
+    append_all(record, "x");
+    record.close_record();
+    EXPECT_FALSE(record.failure());
+    EXPECT_EQ(directory.read("other"), with_crlf(text_of("x")));
+    EXPECT_FALSE(std::filesystem::exists(kept));
+    EXPECT_EQ(directory.entry_count(), 2u);
 }
