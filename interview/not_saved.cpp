@@ -121,6 +121,15 @@ constexpr auto screen_reasons = [] {
     return texts;
 }();
 
+// After the reason of a failure that left a file written in place cut.
+constexpr LetteredText left_cut_note = [] {
+    LetteredText text;
+    text.append("\033[1;30m, ");
+    const LetteredText words = two_tone("the file is left cut");
+    text.append(words.view());
+    return text;
+}();
+
 static_assert(screen_reasons[static_cast<std::size_t>(Cause::directory)].view() ==
               "\033[1;31mI\033[1;30ms \033[1;31ma\033[1;30m \033[1;31md\033[0;31mi\033[1;30mrectory");
 
@@ -151,6 +160,8 @@ std::string printable(std::string_view name) {
 std::string_view screen_reason(const SaveFailure& failure) {
     return screen_reasons[static_cast<std::size_t>(cause_of(failure))].view();
 }
+
+std::string_view screen_note(const SaveFailure& failure) { return failure.left_cut ? left_cut_note.view() : ""; }
 
 int report_not_saved(std::string_view program, std::string_view name, const SaveFailure& failure) {
     const CauseEntry& cause = causes[static_cast<std::size_t>(cause_of(failure))];

@@ -58,6 +58,7 @@ void ask_again(Console& console, const SaveFailure& failure) {
     console.drop_rest_of_line();
     blank_row_at(console, reason_row);
     console.write_text(screen_reason(failure));
+    if (const std::string_view note = screen_note(failure); !note.empty()) console.write_text(note);
     blank_row_at(console, prompt_row);
     console.write_text(file_name_prompt);
 }

@@ -543,13 +543,18 @@ TEST_F(SaveFailingAtTheClose, AFullDiskIsSaidAndTheAnswersGoToAnotherName) {
 }
 
 TEST_F(SaveFailingAtTheClose, AFileSizeLimitIsSaidAtEveryNameUntilTheInputEnds) {
+    // A file of two names is written in place, and the limit cuts it.
+    directory_.write("app", "old");
+    fs::create_hard_link(directory_ / "app", directory_ / "twin");
     TerminalSession::Options options;
     options.program = appgen_program;
     options.file_size_limit = 327;
     TerminalSession& session = start(options);
     press("x");
     line("app");
-    answer_all_and_expect_the_prompt_saying("File too large");
+    answer_all_and_expect_the_prompt_saying("File too large, the file is left cut");
+    EXPECT_EQ(session.cell(15, 21).foreground, dark_grey) << "the comma";
+    EXPECT_EQ(directory_.read("twin"), example_record.substr(0, 327));
     line("other");
     expect_the_prompt_saying("File too large");
     session.type("\x04");
@@ -562,7 +567,7 @@ TEST_F(SaveFailingAtTheClose, AFileSizeLimitIsSaidAtEveryNameUntilTheInputEnds) 
     EXPECT_EQ(output.find("ZIP"), std::string::npos);
     EXPECT_EQ(output.find("Vexil"), std::string::npos);
     expect_modes_restored();
-    EXPECT_EQ(directory_.entry_count(), 0u);
+    EXPECT_EQ(directory_.entry_count(), 2u) << "app and twin alone";
 }
 
 struct SignalCase {
