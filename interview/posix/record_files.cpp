@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "interview/unique_characters.h"
 #include "system/fatal_signals.h"
 #include "system/fd_io.h"
 
@@ -95,21 +96,14 @@ bool is_program_stream(const struct stat& file) {
     return false;
 }
 
-// Six letters and digits of a name no one else has yet, as mkstemp's.
 std::string six_characters() {
-    static std::uint64_t state = [] {
+    static UniqueCharacters characters([] {
         timespec now {};
         clock_gettime(CLOCK_REALTIME, &now);
         return (static_cast<std::uint64_t>(getpid()) << 32) ^ static_cast<std::uint64_t>(now.tv_nsec) ^
                static_cast<std::uint64_t>(now.tv_sec);
-    }();
-    constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string characters;
-    for (int i = 0; i < 6; ++i) {
-        state = state * 6364136223846793005u + 1442695040888963407u;
-        characters += alphabet[(state >> 33) % alphabet.size()];
-    }
-    return characters;
+    }());
+    return characters.next();
 }
 
 // The target's name, cut where the seven characters added would make it

@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "interview/unique_characters.h"
 #include "system/fatal_signals.h"
 #include "system/windows/file_names.h"
 
@@ -79,16 +80,9 @@ bool names_a_device(const std::wstring& name) {
     return length > 0 && length < full.size() && std::wstring_view(full.data(), length).starts_with(L"\\\\.\\");
 }
 
-// Six letters and digits of a name no one else has yet, as mkstemp's.
 std::string six_characters() {
-    static std::uint64_t state = (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^ GetTickCount64();
-    constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string characters;
-    for (int i = 0; i < 6; ++i) {
-        state = state * 6364136223846793005u + 1442695040888963407u;
-        characters += alphabet[(state >> 33) % alphabet.size()];
-    }
-    return characters;
+    static UniqueCharacters characters((static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^ GetTickCount64());
+    return characters.next();
 }
 
 HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
