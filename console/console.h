@@ -64,6 +64,10 @@ public:
     // any zero bytes in it; an empty word once the input has ended.
     std::size_t read_word(std::span<char> destination);
 
+    // Drops the words left on the line of the last word read, so that a
+    // question asked again waits for a new line.
+    void drop_rest_of_line();
+
     // Whether the words come from someone at a terminal, who can be asked
     // again.
     bool input_is_terminal() const;

@@ -15,10 +15,11 @@ class RedirectedInput final : public Input {
 public:
     RedirectedInput(InputDevice device, WaitHooks hooks) : bytes_(device, std::move(hooks)) {}
 
+    void drop_rest_of_line() override;
+
 private:
     Key next_key() override;
     std::size_t next_word(std::span<char> destination) override;
-    void drop_rest_of_line();
 
     ByteQueue bytes_;
     LineEnds line_ends_;

@@ -122,6 +122,10 @@ TerminalSession::TerminalSession(const Options& options) {
             close(output);
         }
         if (options.ignore_hangup) signal(SIGHUP, SIG_IGN);
+        if (options.file_size_limit) {
+            const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
         if (options.job_control) lead_a_job(options.directory, environment, command, pid_pipe[1]);
         start_in(options.directory, environment, command);
     }

@@ -7,6 +7,7 @@
 // Typed bytes go in through the terminal's line discipline, with its echo
 // and editing, just as from a keyboard.
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -46,6 +47,7 @@ public:
         bool ignore_hangup = false;                 // started under nohup
         bool raw_terminal = false;                  // started on a terminal already raw (stty raw -echo)
         std::optional<std::filesystem::path> output;  // standard output redirected there
+        std::optional<rlim_t> file_size_limit;        // RLIMIT_FSIZE, in bytes
         std::vector<std::pair<std::string, std::string>> environment{};  // set for the program
     };
 
