@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "console/posix/terminal_mode.h"
+#include "console/terminal_traits.h"
 #include "console/vt_renderer.h"
 
 namespace {
@@ -41,9 +42,28 @@ std::chrono::milliseconds escape_wait() {
     return std::chrono::milliseconds(remote ? 100 : 20);
 }
 
+std::string_view environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
 bool line_feed_returns(int terminal) {
     termios modes{};
     return tcgetattr(terminal, &modes) == 0 && (modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR);
+}
+
+// What the terminal takes, as its name and the environment tell it.
+VtRenderer::Settings renderer_settings(int terminal, const Codeset& codeset) {
+    const std::string_view term = environment("TERM");
+    return {
+        .glyphs = VtRenderer::glyphs_for(codeset),
+        .line_feed_returns = line_feed_returns(terminal),
+        .colours = takes_pc_palette(term, environment("COLORTERM"), environment("APPGEN_COLOURS"))
+                       ? VtRenderer::Colours::pc_palette
+                       : VtRenderer::Colours::terminal_palette,
+        .erases_in_colour = erases_in_colour(term),
+        .knows_vt_modes = true,
+    };
 }
 
 // 80 x 25 where the terminal does not say.
@@ -79,9 +99,8 @@ struct PosixDevice final : Device {
         output_fd = output;
         output_is_device = !output_is_terminal && is_device(output);
         if (output_is_terminal)
-            renderer = std::make_unique<VtRenderer>(
-                VtRenderer::Settings{VtRenderer::glyphs_for(codeset), line_feed_returns(output)}, out,
-                [output] { return window_size_of(output); });
+            renderer = std::make_unique<VtRenderer>(renderer_settings(output, codeset), out,
+                                                    [output] { return window_size_of(output); });
         keyboard = std::make_unique<Keyboard>(InputDevice(input), terminal_keys(terminal_mode, codeset), screen,
                                               std::move(hooks));
         input_is_terminal = terminal_mode.active();
