@@ -2,7 +2,10 @@
 
 #include "console/crlf.h"
 #include "console/device.h"
+#include "console/key_decoder.h"
 #include "system/fd_io.h"
+
+static_assert(Console::escape_key == keys::escape);
 
 namespace {
 
@@ -87,9 +90,9 @@ void Console::move_cursor(std::int16_t column, std::int16_t row) {
 // Input
 // ---------------------------------------------------------------------------
 
-std::uint8_t Console::read_key() { return device_->keyboard->read_key(); }
+std::uint8_t Console::read_key() { return device_->input->read_key(); }
 
-std::size_t Console::read_word(std::span<char> destination) { return device_->keyboard->read_word(destination); }
+std::size_t Console::read_word(std::span<char> destination) { return device_->input->read_word(destination); }
 
 bool Console::input_is_terminal() const { return device_->input_is_terminal; }
 

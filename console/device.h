@@ -14,8 +14,7 @@
 #include <string>
 
 #include "console/codeset.h"
-#include "console/key_source.h"
-#include "console/keyboard.h"
+#include "console/input.h"
 #include "console/renderer.h"
 #include "console/screen.h"
 
@@ -27,7 +26,7 @@ struct Device {
     // The terminal's renderer, its bytes appended to the console's output;
     // none for a file, pipe or device, which get the recording.
     std::unique_ptr<Renderer> renderer;
-    std::unique_ptr<Keyboard> keyboard;
+    std::unique_ptr<Input> input;  // a terminal's keyboard, or a redirected input
     bool input_is_terminal = false;
     // The character set a name typed at the terminal is taken in, where it
     // is not CP437.

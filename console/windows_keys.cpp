@@ -120,5 +120,5 @@ std::optional<PcKey> pc_key_of(const WindowsKeyEvent& event) {
 }
 
 Keyboard::TerminalKeys windows_line_keys() {
-    return {.erase = keys::backspace, .interrupt = 3, .quit = 0, .suspend = 0, .end_of_file = 26};
+    return {.interrupt = 3, .quit = 0, .suspend = 0, .end_of_file = 26};
 }

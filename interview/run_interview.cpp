@@ -12,7 +12,6 @@
 #include <array>
 
 #include "console/console.h"
-#include "console/key_decoder.h"
 #include "interview/application_record.h"
 #include "interview/not_saved.h"
 #include "interview/question_table.h"
@@ -78,7 +77,7 @@ bool interview(ApplicationRecord& record) {
     std::array<Answer, question_count> answers{};
 
     show_title_screen(console);
-    if (console.read_key() == keys::escape) return false;
+    if (console.read_key() == Console::escape_key) return false;
 
     console.write_text(file_name_prompt);
     open_named_record(console, record, application_name);
@@ -86,7 +85,7 @@ bool interview(ApplicationRecord& record) {
     console.move_cursor(1, 1);
 
     for (const Question& question : question_table.questions) {
-        if (question.key == QuestionKey::recent_1) {
+        if (question.starts_free_text) {
             console.clear_screen();
             console.move_cursor(1, 1);
             for (std::string_view text : question_table.free_text_screen) console.write_text(text);
@@ -94,7 +93,7 @@ bool interview(ApplicationRecord& record) {
         for (std::string_view piece : question.prompt)
             if (!piece.empty()) console.write_text(piece);
 
-        Answer& answer = answers[question.number - 1];
+        Answer& answer = answers[static_cast<std::size_t>(question.key)];
         console.move_cursor(question.column, question.row);
         const std::size_t length = console.read_word(std::span(answer).first(question.capacity));
         record.append_answer(question.key, std::string_view(answer.data(), length));

@@ -18,7 +18,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console/keyboard.h"
 #include "console/posix/terminal_mode.h"
+#include "console/redirected_input.h"
 #include "console/terminal_traits.h"
 #include "console/vt_renderer.h"
 
@@ -74,35 +76,40 @@ WindowSize window_size_of(int terminal) {
     return {size.ws_col, size.ws_row};
 }
 
-std::optional<Keyboard::TerminalKeys> terminal_keys(const TerminalMode& mode, const Codeset& codeset) {
-    if (!mode.active()) return std::nullopt;
+// The terminal's keyboard, as its special characters say.
+std::unique_ptr<Input> keyboard_of(int input, const TerminalMode& mode, const Codeset& codeset, Screen& echo,
+                                   WaitHooks hooks) {
     const cc_t* special = mode.own_modes().c_cc;
-    return Keyboard::TerminalKeys{
-        .erase = special[VERASE],
+    const KeyDecoder::Settings decoding{
+        .erase_character = special[VERASE],
+        .codeset = codeset,
+        .escape_wait = escape_wait(),
+    };
+    const Keyboard::TerminalKeys keys{
         .interrupt = special[VINTR],
         .quit = special[VQUIT],
         .suspend = special[VSUSP],
         .end_of_file = special[VEOF],
-        .codeset = codeset,
-        .escape_wait = escape_wait(),
     };
+    return std::make_unique<Keyboard>(std::make_unique<DecodedKeys>(InputDevice(input), hooks, decoding), keys, echo,
+                                      hooks);
 }
 
 // Only a terminal's character set matters, and the locale is looked up
 // only where one is involved; a recording keeps CP437.
 struct PosixDevice final : Device {
-    PosixDevice(int input, int output, Screen& screen, std::string& out, WaitHooks hooks)
-        : output_is_terminal(isatty(output)),
-          terminal_mode(input),
+    PosixDevice(int input_fd, int output_fd, Screen& screen, std::string& out, WaitHooks hooks)
+        : output_is_terminal(isatty(output_fd)),
+          terminal_mode(input_fd),
           codeset(output_is_terminal || terminal_mode.active() ? locale_codeset() : Codeset::named("CP437")),
           redraw_signals(output_is_terminal || terminal_mode.active()) {
-        output_fd = output;
-        output_is_device = !output_is_terminal && is_device(output);
+        this->output_fd = output_fd;
+        output_is_device = !output_is_terminal && is_device(output_fd);
         if (output_is_terminal)
-            renderer = std::make_unique<VtRenderer>(renderer_settings(output, codeset), out,
-                                                    [output] { return window_size_of(output); });
-        keyboard = std::make_unique<Keyboard>(InputDevice(input), terminal_keys(terminal_mode, codeset), screen,
-                                              std::move(hooks));
+            renderer = std::make_unique<VtRenderer>(renderer_settings(output_fd, codeset), out,
+                                                    [output_fd] { return window_size_of(output_fd); });
+        if (terminal_mode.active()) input = keyboard_of(input_fd, terminal_mode, codeset, screen, std::move(hooks));
+        else input = std::make_unique<RedirectedInput>(InputDevice(input_fd), std::move(hooks));
         input_is_terminal = terminal_mode.active();
         if (terminal_mode.active()) names_typed_in = codeset;
 

@@ -1,9 +1,6 @@
 #include "console/windows/console_mode.h"
 
-#include <csignal>
-
 #include "system/fatal_signals.h"
-#include "console/signal_keys.h"
 
 namespace {
 
@@ -43,14 +40,4 @@ WindowsConsoleMode::~WindowsConsoleMode() {
     put_back_own_mode();
     mode_input = INVALID_HANDLE_VALUE;
     fatal_signals::forget_terminal();
-}
-
-// ---------------------------------------------------------------------------
-// Signal keys
-// ---------------------------------------------------------------------------
-// Windows has Ctrl-C's SIGINT, and neither a quit nor a suspend signal: its
-// console names no key for them, and the console passes none (0).
-
-void raise_signal_of(SignalKey key) {
-    if (key == SignalKey::interrupt) std::raise(SIGINT);
 }

@@ -14,6 +14,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include "console/keyboard.h"
+#include "console/redirected_input.h"
 #include "console/windows/console_keys.h"
 #include "console/windows/console_mode.h"
 #include "console/windows/console_renderer.h"
@@ -28,27 +30,27 @@ bool is_console(HANDLE handle) {
 
 struct WindowsDevice final : Device {
     WindowsDevice(int input_fd, int output_fd, Screen& screen, WaitHooks hooks)
-        : input(GetStdHandle(STD_INPUT_HANDLE)),
-          output(GetStdHandle(STD_OUTPUT_HANDLE)),
-          console_mode(input) {
-        const bool output_is_console = is_console(output);
+        : input_handle(GetStdHandle(STD_INPUT_HANDLE)),
+          output_handle(GetStdHandle(STD_OUTPUT_HANDLE)),
+          console_mode(input_handle) {
+        const bool output_is_console = is_console(output_handle);
         this->output_fd = output_fd;
-        output_is_device = !output_is_console && GetFileType(output) == FILE_TYPE_CHAR;
+        output_is_device = !output_is_console && GetFileType(output_handle) == FILE_TYPE_CHAR;
         // The C runtime's text mode would end a read at a byte 26 and put a
         // CR before each LF written: a file or pipe is taken in binary mode.
         if (!console_mode.active()) _setmode(input_fd, _O_BINARY);
         if (!output_is_console) _setmode(output_fd, _O_BINARY);
-        if (output_is_console) renderer = std::make_unique<WindowsRenderer>(output);
+        if (output_is_console) renderer = std::make_unique<WindowsRenderer>(output_handle);
         if (console_mode.active())
-            keyboard = std::make_unique<Keyboard>(std::make_unique<WindowsConsoleKeys>(input, hooks),
-                                                  windows_line_keys(), screen, hooks);
+            input = std::make_unique<Keyboard>(std::make_unique<WindowsConsoleKeys>(input_handle, hooks),
+                                               windows_line_keys(), screen, hooks);
         else
-            keyboard = std::make_unique<Keyboard>(InputDevice(input_fd), std::nullopt, screen, std::move(hooks));
+            input = std::make_unique<RedirectedInput>(InputDevice(input_fd), std::move(hooks));
         input_is_terminal = console_mode.active();
     }
 
-    const HANDLE input;
-    const HANDLE output;
+    const HANDLE input_handle;
+    const HANDLE output_handle;
     WindowsConsoleMode console_mode;
 };
 
