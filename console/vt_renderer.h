@@ -84,7 +84,7 @@ private:
     bool pass_over(Terminal& terminal, const Screen& screen, int column, int row, std::string& out) const;
     static void move_to(Terminal& terminal, int column, int row, bool line_feed_returns, std::string& out);
     void select(Terminal& terminal, std::uint8_t attribute, std::string& out) const;
-    void append_colour(std::uint8_t pc_colour, bool foreground, std::string& out) const;
+    void append_colour(std::uint8_t colour, bool foreground, std::string& out) const;
     void erase_window(Terminal& terminal, std::string& out) const;
 
     Settings settings_;

@@ -14,8 +14,9 @@
 // (fatal_signals).  Its output keeps its mode: the renderer writes cells,
 // which no output mode acts on.
 //
-// A console that Windows Terminal shows (through ConPTY) keeps a colour
-// table it does not show: there the terminal's own scheme stays.
+// A console that Windows Terminal shows (through ConPTY) keeps its colour
+// table to itself, as far as its versions tell: there the terminal's own
+// scheme may stay.
 
 #include <windows.h>
 
