@@ -21,10 +21,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "console/recording.h"
 #include "console/screen.h"
 
 struct Device;
@@ -78,13 +80,13 @@ private:
 
     static constexpr std::size_t recording_buffer_size = 4096;
 
-    Screen screen_;
     std::string output_buffer_;  // sent before each wait, and when a recording's fills
     bool output_failed_ = false;
 
     // The system's side: the standard input and output, the terminal's
     // modes, what draws the screen on it and where keys come from.
     std::unique_ptr<Device> device_;
-    const bool screen_drawn_;      // on a terminal; a recording otherwise
-    const bool output_is_device_;  // a character device that is no terminal, as /dev/null
+    Screen* const screen_;            // the device's, if someone sees it or types into it
+    const bool output_is_device_;     // a character device that is no terminal, as /dev/null
+    std::optional<Recording> recording_;  // for an output that is no terminal
 };
