@@ -9,14 +9,16 @@
 // drawn whole again when it lost its screen; a file or pipe gets the
 // recording of the texts, CP437 as it is.
 //
-// What the standard input and output are, and what shows the screen on
-// them, is the system's (device.h): posix/device.cpp for a POSIX terminal,
-// windows/device.cpp for a Windows console.  The rest is here, the same on
-// every system:
+// What the standard input and output are, what shows the screen on them
+// and where the keys come from is the system's (device.h): posix/device.cpp
+// for a POSIX terminal, windows/device.cpp for a Windows console, either of
+// them for a file or pipe.  The rest is here, the same on every system:
 //
-//   write_text, clear_screen, move_cursor -> screen  -> renderer -> output
-//                                         \-> recording (a file or pipe) /
-//   read_key, read_word                  <- keyboard <- input
+//   write_text    --> Screen --> Renderer (VT, Windows console) --+--> output,
+//   clear_screen   \-> Recording (a file or pipe) ----------------/    once a wait
+//   move_cursor
+//   read_key      <-- Input: Keyboard (a terminal's keys, lines edited into
+//   read_word                the screen) or RedirectedInput (a file or pipe)
 
 #include <cstddef>
 #include <cstdint>
