@@ -1,5 +1,7 @@
 #include "console/key_source.h"
 
+#include "system/fatal_signals.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -25,6 +27,7 @@ bool ByteQueue::fill(std::optional<milliseconds> limit) {
         case InputDevice::Outcome::bytes: last_arrival_ = Clock::now(); return true;
         case InputDevice::Outcome::timed_out: return false;
         case InputDevice::Outcome::ended: ended_ = true; return false;
+        case InputDevice::Outcome::hung_up: fatal_signals::end_by_hang_up();
         case InputDevice::Outcome::redraw: hooks_.redraw(); break;
         }
     }

@@ -9,9 +9,13 @@
 // signal would have, so that the parent sees the true cause.  What the
 // program was started to ignore stays ignored.
 //
-// POSIX (posix/fatal_signals.cpp): HUP, INT, QUIT, TERM, USR1, USR2, ALRM,
-// VTALRM, PROF and XCPU; the process dies by the signal.  The handlers call
-// only async-signal-safe functions: tcsetattr, write, unlink, sigaction,
+// POSIX (posix/fatal_signals.cpp): every signal that a handler may catch
+// and whose default ends the process (HUP, INT, QUIT, TERM, USR1, USR2,
+// ALRM, VTALRM, PROF, XCPU, the faults ABRT, BUS, FPE, ILL, SEGV, SYS and
+// TRAP, POLL, Linux's PWR and STKFLT, and the real-time signals) but PIPE
+// and XFSZ, which the console ignores; the process dies by the signal, a
+// fault's without returning into it.  The handlers call only
+// async-signal-safe functions: tcsetattr, fcntl, write, unlink, sigaction,
 // sigprocmask and raise.
 //
 // Windows (windows/fatal_signals.cpp): the console's control events (Ctrl-C,
@@ -33,6 +37,14 @@ void forget_terminal();
 void remove_file_on_death(const char* path);
 // The file is finished, renamed or gone.
 void forget_file();
+
+// The terminal, or whatever else the keys came from, went away: the run
+// ends as a hang-up signal ends it, whether or not that signal is ignored.
+// The terminal is put back as far as it still takes anything, the
+// unfinished file is removed, and the process dies by SIGHUP (Windows: ends
+// as its console's closing ends it).  Nothing is saved: a hang-up is no end
+// of the input.
+[[noreturn]] void end_by_hang_up();
 
 // Holds the fatal ends back while it lives, so that a file and the
 // handlers' note of it come and go together: no signal falls between the

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,31 @@ TEST_F(TerminalFaults, ASignalThatEndsTheRunHandsBackTheModesAndColoursAndEndsIt
             expect_modes_restored();
             EXPECT_TRUE(session.colours_are_default()) << where << ": the shell's text in its own colours";
         }
+    }
+}
+
+// The faults, sent as a user or the kernel sends them, and the rarer signals,
+// with the file being written: each ends the run as the ones above do, and
+// the unfinished file goes too.
+TEST_F(TerminalFaults, EveryOtherSignalThatEndsTheRunUndoesAllAndEndsItByThatSignal) {
+    std::vector<int> signal_numbers = {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGSYS, SIGTRAP, SIGIO,
+                                       SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+#if defined(__linux__)
+    signal_numbers.insert(signal_numbers.end(), {SIGPWR, SIGSTKFLT});
+#endif
+    for (int signal_number : signal_numbers) {
+        TerminalSession& session = start(options_for(appgen_program));
+        press("x");
+        line("app");
+        line(example_answers[0]);
+        press("Jo");
+        kill(session.pid(), signal_number);
+        const int status = session.wait_for_exit();
+        const std::string which = std::string("signal ") + strsignal(signal_number);
+        EXPECT_TRUE(ended_by(status, signal_number)) << which << ", status " << status;
+        expect_modes_restored();
+        EXPECT_TRUE(session.colours_are_default()) << which;
+        EXPECT_EQ(directory_.entry_count(), 0u) << which << ": no file left";
     }
 }
 
@@ -125,8 +151,13 @@ struct HangUpCase {
 
 class TerminalGoesAway : public TerminalFaults, public ::testing::WithParamInterface<HangUpCase> {};
 
-TEST_P(TerminalGoesAway, EndsTheRunAtOnce) {
+// Whether the hang-up signal comes or not (ignored, or sent to the session
+// leader alone), the run ends as that signal ends it: nothing is saved, and
+// an old application stays as it was.
+TEST_P(TerminalGoesAway, EndsTheRunAsAHangUpAndKeepsTheOldFile) {
     const HangUpCase& param = GetParam();
+    const std::string old_application = record_of(example_up_to(23));
+    directory_.write("app", old_application);
     TerminalSession::Options options = options_for(appgen_program);
     options.job_control = param.job_control;
     options.ignore_hangup = param.ignore_hangup;
@@ -135,24 +166,14 @@ TEST_P(TerminalGoesAway, EndsTheRunAtOnce) {
         press("x");
         line("app");
         for (std::size_t i = 0; i < param.answers_before; ++i) line(example_answers[i]);
+        press("Jo");  // half of the next
     }
 
     session.hang_up();
     const int status = session.wait_for_exit();
-    const bool signalled = !param.job_control && !param.ignore_hangup;
-    if (signalled) {
-        EXPECT_TRUE(ended_by(status, SIGHUP)) << "status " << status;
-        EXPECT_EQ(directory_.entry_count(), 0u) << "the unfinished file is removed";
-    } else {
-        // No signal comes: the input has ended, and the run goes to its end.
-        EXPECT_TRUE(exited_with_zero(status)) << "status " << status;
-        if (param.answers_before > 0) {
-            EXPECT_EQ(directory_.read("app"), record_of(example_up_to(param.answers_before)));
-        }
-    }
-    if (param.answers_before == 0) {
-        EXPECT_EQ(directory_.entry_count(), 0u);
-    }
+    EXPECT_TRUE(ended_by(status, SIGHUP)) << "status " << status;
+    EXPECT_EQ(directory_.read("app"), old_application);
+    EXPECT_EQ(directory_.entry_count(), 1u) << "the unfinished file is removed";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -71,7 +71,7 @@ std::unique_ptr<Input> keyboard_of(int input, const TerminalMode& mode, const Co
         .suspend = special[VSUSP],
         .end_of_file = special[VEOF],
     };
-    return std::make_unique<Keyboard>(std::make_unique<DecodedKeys>(InputDevice(input), hooks, decoding), keys, echo,
+    return std::make_unique<Keyboard>(std::make_unique<DecodedKeys>(InputDevice::of_terminal(input), hooks, decoding), keys, echo,
                                       hooks);
 }
 

@@ -38,7 +38,7 @@ InputDevice::Outcome InputDevice::read(std::string& into, std::size_t room,
         const ssize_t count = ::read(fd_, into.data() + old_size, room);
         into.resize(old_size + static_cast<std::size_t>(count > 0 ? count : 0));
         if (count > 0) return Outcome::bytes;
-        if (count == 0) return Outcome::ended;
+        if (count == 0 || errno == EIO) return terminal_ ? Outcome::hung_up : Outcome::ended;
         if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return Outcome::ended;
     }
 }

@@ -24,11 +24,12 @@ SignalHandler previous_interrupt = SIG_DFL;
 
 // The process ends holding the lock.  TerminateProcess, not ExitProcess: no
 // DLL's clean-up may wait for a lock that the interrupted thread holds.
-void undo_and_end() {
+[[noreturn]] void undo_and_end() {
     lock.lock();
     if (terminal_put_back) terminal_put_back();
     if (file_set) DeleteFileW(file_path.c_str());
     TerminateProcess(GetCurrentProcess(), CONTROL_C_EXIT);
+    for (;;) Sleep(INFINITE);  // the process is ending: TerminateProcess of itself does not return
 }
 
 BOOL WINAPI on_console_event(DWORD event) {
@@ -86,5 +87,8 @@ void forget_file() {
     file_set = false;
     update_handlers();
 }
+
+// As when its console window is closed.
+void end_by_hang_up() { undo_and_end(); }
 
 }  // namespace fatal_signals
