@@ -30,14 +30,17 @@ std::string pc_sgr(std::uint8_t attribute) {
 // ---------------------------------------------------------------------------
 
 Console::Console()
-    : device_(open_standard_device(screen_, output_buffer_,
+    : device_(open_standard_device(screen_, screen_output_.bytes,
                                    {.before_wait = [this] { show(); }, .redraw = [this] { redraw(); }})),
-      screen_drawn_(device_->renderer != nullptr),
-      output_is_device_(device_->output_is_device) {}
+      recorded_(device_->recording_fd >= 0),
+      recording_is_device_(device_->recording_is_device) {
+    screen_output_.fd = device_->screen_fd;
+    recording_output_.fd = device_->recording_fd;
+}
 
 Console::~Console() {
-    if (device_->renderer) {
-        show();
+    if (device_->renderer && device_->screen_is_ours()) {
+        device_->renderer->update(screen_);
         device_->renderer->finish();
     }
     send_buffered();
@@ -48,9 +51,13 @@ Console::~Console() {
 // ---------------------------------------------------------------------------
 
 // Before each wait and at the end: a terminal gets what changed on its
-// screen, a recording what it holds so far.
+// screen, a recording what it holds so far.  A terminal that is not ours
+// for now is left as it is, and drawn whole once it is ours again.
 void Console::show() {
-    if (device_->renderer) device_->renderer->update(screen_);
+    if (device_->renderer) {
+        if (device_->screen_is_ours()) device_->renderer->update(screen_);
+        else device_->renderer->forget_what_is_shown();
+    }
     send_buffered();
 }
 
@@ -60,30 +67,34 @@ void Console::redraw() {
 }
 
 void Console::send_buffered() {
-    if (!output_failed_ && !output_buffer_.empty())
-        output_failed_ = write_all(device_->output_fd, output_buffer_) != output_buffer_.size();
-    output_buffer_.clear();
+    recording_output_.send();
+    screen_output_.send();
+}
+
+void Console::Output::send() {
+    if (!failed && !bytes.empty() && fd >= 0) failed = write_all(fd, bytes) != bytes.size();
+    bytes.clear();
 }
 
 void Console::write_text(std::string_view text) {
     screen_.write(text);
-    if (screen_drawn_) return;
-    append_with_crlf(output_buffer_, text);
-    if (!output_is_device_ && output_buffer_.size() >= recording_buffer_size) send_buffered();
+    if (!recorded_) return;
+    append_with_crlf(recording_output_.bytes, text);
+    if (!recording_is_device_ && recording_output_.bytes.size() >= recording_buffer_size) recording_output_.send();
 }
 
 void Console::clear_screen() {
     screen_.clear(pc_colour::normal);
-    if (screen_drawn_) return;
-    output_buffer_ += recorded_clear;
-    output_buffer_ += pc_sgr(screen_.attribute());
+    if (!recorded_) return;
+    recording_output_.bytes += recorded_clear;
+    recording_output_.bytes += pc_sgr(screen_.attribute());
 }
 
 void Console::move_cursor(std::int16_t column, std::int16_t row) {
     if (column < 1 || column > Screen::width || row < 1 || row > Screen::height) return;
     screen_.move_cursor(column, row);
-    if (screen_drawn_) return;
-    output_buffer_ += "\033[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+    if (!recorded_) return;
+    recording_output_.bytes += "\033[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
 // ---------------------------------------------------------------------------

@@ -7,15 +7,17 @@
 // 80 x 25 in CP437 with ANSI sequences, which the console keeps in memory.
 // A terminal is shown what changed once before each wait for input, and
 // drawn whole again when it lost its screen; a file or pipe gets the
-// recording of the texts, CP437 as it is.
+// recording of the texts, CP437 as it is.  Keys typed at a terminal with
+// the output redirected get both: the screen on the terminal, the
+// recording on the output.
 //
 // What the standard input and output are, and what shows the screen on
 // them, is the system's (device.h): posix/device.cpp for a POSIX terminal,
 // windows/device.cpp for a Windows console.  The rest is here, the same on
 // every system:
 //
-//   write_text, clear_screen, move_cursor -> screen  -> renderer -> output
-//                                         \-> recording (a file or pipe) /
+//   write_text, clear_screen, move_cursor -> screen -> renderer -> terminal
+//                                         \-> recording -> file or pipe
 //   read_key, read_word                  <- keyboard <- input
 
 #include <cstddef>
@@ -78,13 +80,20 @@ private:
 
     static constexpr std::size_t recording_buffer_size = 4096;
 
-    Screen screen_;
-    std::string output_buffer_;  // sent before each wait, and when a recording's fills
-    bool output_failed_ = false;
+    // A buffer sent whole, until a send fails: then nothing more goes there.
+    struct Output {
+        int fd = -1;
+        std::string bytes;
+        bool failed = false;
+        void send();
+    };
 
+    Screen screen_;
+    Output screen_output_;     // the renderer's bytes, sent before each wait
+    Output recording_output_;  // sent before each wait, and when it fills
     // The system's side: the standard input and output, the terminal's
     // modes, what draws the screen on it and where keys come from.
     std::unique_ptr<Device> device_;
-    const bool screen_drawn_;      // on a terminal; a recording otherwise
-    const bool output_is_device_;  // a character device that is no terminal, as /dev/null
+    const bool recorded_;
+    const bool recording_is_device_;  // a character device, as /dev/null, which takes it at the end
 };
