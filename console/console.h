@@ -23,10 +23,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "console/recording.h"
 #include "console/screen.h"
 
 struct Device;
@@ -88,12 +90,12 @@ private:
         void send();
     };
 
-    Screen screen_;
     Output screen_output_;     // the renderer's bytes, sent before each wait
     Output recording_output_;  // sent before each wait, and when it fills
     // The system's side: the standard input and output, the terminal's
     // modes, what draws the screen on it and where keys come from.
     std::unique_ptr<Device> device_;
-    const bool recorded_;
-    const bool recording_is_device_;  // a character device, as /dev/null, which takes it at the end
+    Screen* const screen_;                // the device's, if someone sees it or types into it
+    const bool recording_is_device_;      // a character device, as /dev/null, which takes it at the end
+    std::optional<Recording> recording_;  // for an output that is no terminal
 };

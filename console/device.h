@@ -21,11 +21,15 @@
 struct Device {
     virtual ~Device() = default;
 
-    // The terminal's renderer, its bytes appended to the console's screen
-    // bytes and sent to screen_fd (a Windows console's renderer writes
-    // itself); none where no terminal shows the screen.  The screen is on
-    // the standard output when that is a terminal, else on the terminal
-    // that the keys are typed at, if they are.
+    // The screen that the console keeps, where a renderer shows it or a
+    // typed line echoes into it; none where neither is (a recording of
+    // redirected input).
+    std::unique_ptr<Screen> screen;
+    // The terminal's renderer of the screen, its bytes appended to the
+    // console's screen bytes and sent to screen_fd (a Windows console's
+    // renderer writes itself); none where no terminal shows the screen.
+    // The screen is on the standard output when that is a terminal, else on
+    // the terminal that the keys are typed at, if they are.
     std::unique_ptr<Renderer> renderer;
     int screen_fd = -1;
     // The recording of the texts, on a standard output that is no terminal:
@@ -44,7 +48,6 @@ struct Device {
     virtual bool screen_is_ours() const { return true; }
 };
 
-// The standard input and output.  The renderer shows `screen` and appends
-// its bytes to `screen_bytes`; typed lines echo into `screen`; every wait
-// for input calls the hooks.
-std::unique_ptr<Device> open_standard_device(Screen& screen, std::string& screen_bytes, WaitHooks hooks);
+// The standard input and output.  The renderer appends its bytes to
+// `screen_bytes`; every wait for input calls the hooks.
+std::unique_ptr<Device> open_standard_device(std::string& screen_bytes, WaitHooks hooks);

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "console/crlf.h"
 #include "interview/record_files.h"
 
 namespace {
@@ -83,7 +82,10 @@ void ApplicationRecord::put(std::string_view text) {
 void ApplicationRecord::write_block() {
     std::string disk_bytes;
     disk_bytes.reserve(buffered_ * 2);
-    append_with_crlf(disk_bytes, {buffer_.data(), buffered_});
+    for (char c : std::string_view(buffer_.data(), buffered_)) {
+        if (c == '\n') disk_bytes += record_line_end;
+        else disk_bytes += c;
+    }
     buffered_ = 0;
     if (const int error = record_files::write_out(fd_, disk_bytes)) drop_unfinished(SaveFailure::Step::write, error);
 }

@@ -79,6 +79,14 @@ std::unique_ptr<Input> keyboard_of(int input, const TerminalMode& mode, const Co
                                       hooks);
 }
 
+// The VT renderer for a terminal of that codeset.  A function of its own,
+// not inlined: its glyphs take 8 KiB of stack on the way, which a run
+// without a terminal should not touch.
+[[gnu::noinline]] std::unique_ptr<Renderer> vt_renderer_for(int terminal, const Codeset& codeset, std::string& out) {
+    VtRenderer::Settings settings{.glyphs = VtRenderer::glyphs_for(codeset), .line_feed_returns = line_feed_returns(terminal)};
+    return std::make_unique<VtRenderer>(std::move(settings), out, [terminal] { return window_size_of(terminal); });
+}
+
 // The terminal that the keys come from, opened again to show the screen:
 // by its name, or as the controlling terminal where it is that; -1 where
 // neither opens.
@@ -110,27 +118,29 @@ struct OwnDescriptor {
 // Only a terminal's character set matters, and the locale is looked up
 // only where one is involved; a recording keeps CP437.
 struct PosixDevice final : Device {
-    PosixDevice(int input_fd, int output_fd, Screen& screen, std::string& screen_bytes, WaitHooks hooks)
+    PosixDevice(int input_fd, int output_fd, std::string& screen_bytes, WaitHooks hooks)
         : output_is_terminal(isatty(output_fd)),
           own_screen(!output_is_terminal && isatty(input_fd) ? open_for_the_screen(input_fd) : -1),
           screen_terminal(output_is_terminal ? output_fd : own_screen.fd),
           terminal_mode(input_fd, screen_terminal),
           codeset(screen_terminal >= 0 || terminal_mode.active() ? locale_codeset() : Codeset::named("CP437")),
           redraw_signals(screen_terminal >= 0 || terminal_mode.active()) {
+        input_is_terminal = terminal_mode.active();
+        if (screen_terminal >= 0 || input_is_terminal) screen = std::make_unique<Screen>();
         if (screen_terminal >= 0) {
             screen_fd = screen_terminal;
-            renderer = std::make_unique<VtRenderer>(
-                VtRenderer::Settings{VtRenderer::glyphs_for(codeset), line_feed_returns(screen_terminal)},
-                screen_bytes, [terminal = screen_terminal] { return window_size_of(terminal); });
+            renderer = vt_renderer_for(screen_terminal, codeset, screen_bytes);
         }
         if (!output_is_terminal) {
             recording_fd = output_fd;
             recording_is_device = is_device(output_fd);
         }
-        if (terminal_mode.active()) input = keyboard_of(input_fd, terminal_mode, codeset, screen, std::move(hooks));
-        else input = std::make_unique<RedirectedInput>(InputDevice(input_fd), std::move(hooks));
-        input_is_terminal = terminal_mode.active();
-        if (terminal_mode.active()) names_typed_in = codeset;
+        if (input_is_terminal) {
+            input = keyboard_of(input_fd, terminal_mode, codeset, *screen, std::move(hooks));
+            names_typed_in = codeset;
+        } else {
+            input = std::make_unique<RedirectedInput>(InputDevice(input_fd), std::move(hooks));
+        }
 
         // A reader that went away, or a file size limit, must not end the
         // run: the write fails instead, and the end of the run reports it.
@@ -150,6 +160,6 @@ struct PosixDevice final : Device {
 
 }  // namespace
 
-std::unique_ptr<Device> open_standard_device(Screen& screen, std::string& screen_bytes, WaitHooks hooks) {
-    return std::make_unique<PosixDevice>(0, 1, screen, screen_bytes, std::move(hooks));
+std::unique_ptr<Device> open_standard_device(std::string& screen_bytes, WaitHooks hooks) {
+    return std::make_unique<PosixDevice>(0, 1, screen_bytes, std::move(hooks));
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "console/posix/terminal_mode.h"
+#include "system/fd_io.h"
 
 namespace {
 
@@ -15,6 +16,15 @@ constexpr std::chrono::seconds background_look{1};
 
 InputDevice::Outcome InputDevice::read(std::string& into, std::size_t room,
                                        std::optional<std::chrono::milliseconds> limit) {
+    // Where no redraw signal is handled, nothing but bytes ends a wait
+    // without a limit, and the read itself waits for them.
+    if (!limit && !RedrawSignals::wait_mask()) {
+        const std::size_t old_size = into.size();
+        into.resize(old_size + room);
+        const ssize_t count = read_some(fd_, into.data() + old_size, room);
+        into.resize(old_size + static_cast<std::size_t>(count > 0 ? count : 0));
+        return count > 0 ? Outcome::bytes : Outcome::ended;
+    }
     using Clock = std::chrono::steady_clock;
     const auto deadline = limit ? Clock::now() + *limit : Clock::time_point::max();
     for (;;) {
@@ -27,18 +37,17 @@ InputDevice::Outcome InputDevice::read(std::string& into, std::size_t room,
         fd_set readable;
         FD_ZERO(&readable);
         if (watched) FD_SET(fd_, &readable);
-        auto wait = limit ? std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now())
-                          : std::chrono::nanoseconds::max();
-        if (!watched) wait = std::min<std::chrono::nanoseconds>(wait, background_look);
+        std::optional<std::chrono::nanoseconds> wait;
+        if (limit) wait = std::max<std::chrono::nanoseconds>(deadline - Clock::now(), std::chrono::nanoseconds(0));
+        if (!watched) wait = std::min<std::chrono::nanoseconds>(wait.value_or(background_look), background_look);
         timespec time_left{};
-        if (wait.count() > 0 && wait != std::chrono::nanoseconds::max()) {
-            time_left.tv_sec = static_cast<time_t>(wait.count() / 1'000'000'000);
-            time_left.tv_nsec = static_cast<long>(wait.count() % 1'000'000'000);
+        if (wait) {
+            time_left.tv_sec = static_cast<time_t>(wait->count() / 1'000'000'000);
+            time_left.tv_nsec = static_cast<long>(wait->count() % 1'000'000'000);
         }
         // pselect lets the redraw signals in only while it waits, so that
         // none is missed between the check and the sleep.
-        const bool timed = wait != std::chrono::nanoseconds::max();
-        const int ready = pselect(watched ? fd_ + 1 : 0, &readable, nullptr, nullptr, timed ? &time_left : nullptr,
+        const int ready = pselect(watched ? fd_ + 1 : 0, &readable, nullptr, nullptr, wait ? &time_left : nullptr,
                                   RedrawSignals::wait_mask());
         if (ready < 0) {
             if (errno != EINTR) return Outcome::ended;

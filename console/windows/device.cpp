@@ -45,7 +45,7 @@ struct ConsoleOutput {
 };
 
 struct WindowsDevice final : Device {
-    WindowsDevice(int input_fd, int output_fd, Screen& screen, WaitHooks hooks)
+    WindowsDevice(int input_fd, int output_fd, WaitHooks hooks)
         : input_handle(GetStdHandle(STD_INPUT_HANDLE)),
           output_handle(GetStdHandle(STD_OUTPUT_HANDLE)),
           console_mode(input_handle) {
@@ -53,23 +53,24 @@ struct WindowsDevice final : Device {
         // The C runtime's text mode would end a read at a byte 26 and put a
         // CR before each LF written: a file or pipe is taken in binary mode.
         if (!console_mode.active()) _setmode(input_fd, _O_BINARY);
+        input_is_terminal = console_mode.active();
         if (!output_is_console) {
             _setmode(output_fd, _O_BINARY);
             recording_fd = output_fd;
             recording_is_device = GetFileType(output_handle) == FILE_TYPE_CHAR;
         }
+        if (output_is_console || input_is_terminal) screen = std::make_unique<Screen>();
         if (output_is_console) {
             renderer = std::make_unique<WindowsRenderer>(output_handle);
-        } else if (console_mode.active()) {
+        } else if (input_is_terminal) {
             own_screen = std::make_unique<ConsoleOutput>();
             if (is_console(own_screen->handle)) renderer = std::make_unique<WindowsRenderer>(own_screen->handle);
         }
-        if (console_mode.active())
+        if (input_is_terminal)
             input = std::make_unique<Keyboard>(std::make_unique<WindowsConsoleKeys>(input_handle, hooks),
-                                               windows_line_keys(), screen, hooks);
+                                               windows_line_keys(), *screen, hooks);
         else
             input = std::make_unique<RedirectedInput>(InputDevice(input_fd), std::move(hooks));
-        input_is_terminal = console_mode.active();
     }
 
     const HANDLE input_handle;
@@ -81,6 +82,6 @@ struct WindowsDevice final : Device {
 }  // namespace
 
 // The console's renderer writes its cells itself; nothing goes to `out`.
-std::unique_ptr<Device> open_standard_device(Screen& screen, std::string&, WaitHooks hooks) {
-    return std::make_unique<WindowsDevice>(0, 1, screen, std::move(hooks));
+std::unique_ptr<Device> open_standard_device(std::string&, WaitHooks hooks) {
+    return std::make_unique<WindowsDevice>(0, 1, std::move(hooks));
 }
