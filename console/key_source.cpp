@@ -1,5 +1,7 @@
 #include "console/key_source.h"
 
+#include <algorithm>
+
 #include "system/fatal_signals.h"
 
 namespace {
@@ -48,9 +50,15 @@ milliseconds ByteQueue::silence() const {
 
 std::optional<Key> DecodedKeys::next_key() {
     for (;;) {
-        if (queue_.bytes().empty() && !queue_.fill(std::nullopt)) {
-            if (queue_.ended()) return std::nullopt;
-            continue;
+        if (queue_.bytes().empty()) {
+            // The rest of an escape string comes at once, or never.
+            std::optional<milliseconds> limit;
+            if (decoder_.inside_escape_string()) limit = std::max(milliseconds(0), escape_wait_ - queue_.silence());
+            if (!queue_.fill(limit)) {
+                if (queue_.ended()) return std::nullopt;
+                if (limit) decoder_.silence_came();
+                continue;
+            }
         }
         // Once the input has ended, nothing more is coming to decide a key.
         const milliseconds silence = queue_.ended() ? escape_wait_ : queue_.silence();

@@ -2,6 +2,8 @@
 // colours, keys at the title, words spread over lines, the end of input, and
 // the terminal's modes after every way out.
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include "support/example_application.h"
@@ -70,6 +72,17 @@ TEST_F(TerminalInterview, StringsThatAreNoKeyAreTakenWholeAndTheTitleWaitsOn) {
     EXPECT_EQ(session.text(1, 1, 9), "Handle : ");
     press("\x04");
     EXPECT_TRUE(directory_.exists("app")) << "nothing of the strings leaked into the name";
+}
+
+TEST_F(TerminalInterview, AStringThatNeverEndsIsOverAtTheSilenceAfterItAndCtrlCKeepsItsMeaning) {
+    TerminalSession& session = start(appgen_plain_program);
+    press("x");
+    press("\033]0;" + std::string(200, 'x'));  // a title string whose end never comes
+    press("ap");
+    EXPECT_EQ(session.text(20, 29, 31), "ap ") << "the keys after the silence are keys";
+    session.type("\x03");
+    EXPECT_TRUE(ended_by(session.wait_for_exit(), SIGINT));
+    expect_modes_restored();
 }
 
 TEST_F(TerminalInterview, AltBracketIsAKeyOfItsOwnAndOverSshTheEscapeWaitIsLonger) {
@@ -189,16 +202,24 @@ TEST_F(TerminalInterview, TypedLinesAreEditedByTheConsoleAndStoredInCp437) {
     EXPECT_EQ(directory_.read("app").substr(0, first_lines.size()), first_lines);
 }
 
-TEST_F(TerminalInterview, TheFileNameIsTheNameTypedCutAt13Characters) {
+// The name shown is the name saved: a byte that is no character of the
+// terminal's (a Latin-1 byte under UTF-8) is a '?' in both, as a character
+// the PC lacks is.
+TEST_F(TerminalInterview, TheFileNameIsTheNameShownCutAt13Characters) {
     for (const auto& [typed, created] :
          {std::pair<std::string, std::string>{"caf\u00e9.txt", "caf\u00e9.txt"},
+          {"caf\xe9.txt", "caf?.txt"},
+          {"caf\u20ac.txt", "caf?.txt"},
           {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
            "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"}}) {
-        start(appgen_plain_program);
+        TerminalSession& session = start(appgen_plain_program);
         press("\r");
-        line(typed);
+        press(typed);
+        EXPECT_EQ(session.text(20, 29).substr(0, created.size()), created) << "shown";
+        line("");
         press("\x04");
         EXPECT_EQ(directory_.read(created), record_of(example_up_to(0))) << created;
+        EXPECT_EQ(directory_.entry_count(), 1u) << created << ": no other name";
         session_->type("k");
         EXPECT_TRUE(exited_with_zero(session_->wait_for_exit()));
         std::filesystem::remove(directory_ / created);
