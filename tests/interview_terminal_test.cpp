@@ -173,6 +173,24 @@ TEST_F(TerminalInterview, WordsSpreadOverLinesAnswerTheItemsInOrder) {
     EXPECT_EQ(directory_.read("app"), example_record);
 }
 
+// White space typed is white space: TAB and VT part words as they do in a
+// redirected input, and the echo moves as the screen moves for them.
+TEST_F(TerminalInterview, TabAndVtTypedPartWordsAsInARedirectedInput) {
+    TerminalSession& session = start(appgen_plain_program);
+    press("x");
+    line("app");
+    press("Nightowl\t");
+    EXPECT_EQ(session.cursor_column(), 25) << "TAB to the next tab stop";
+    press("\x7f");
+    EXPECT_EQ(session.cursor_column(), 17) << "Backspace takes it back";
+    line("\tJo_Doe");
+    EXPECT_EQ(session.text(1, 1, 31), "Handle :Nightowl        Jo_Doe ");
+    line("Ontario\vCanada");
+    EXPECT_EQ(session.text(3, 17, 30), "OntarioCanada ") << "VT moves nothing";
+    press("\x04");
+    EXPECT_EQ(directory_.read("app"), record_of(example_up_to(4)));
+}
+
 TEST_F(TerminalInterview, EndOfInputEmptiesTheRestButTheClosingScreensWaitForKeys) {
     TerminalSession& session = start(appgen_program);
     press("x");
