@@ -11,14 +11,16 @@
 // the output redirected get both: the screen on the terminal, the
 // recording on the output.
 //
-// What the standard input and output are, and what shows the screen on
-// them, is the system's (device.h): posix/device.cpp for a POSIX terminal,
-// windows/device.cpp for a Windows console.  The rest is here, the same on
-// every system:
+// What the standard input and output are, what shows the screen on them
+// and where the keys come from is the system's (device.h): posix/device.cpp
+// for a POSIX terminal, windows/device.cpp for a Windows console, either of
+// them for a file or pipe.  The rest is here, the same on every system:
 //
-//   write_text, clear_screen, move_cursor -> screen -> renderer -> terminal
-//                                         \-> recording -> file or pipe
-//   read_key, read_word                  <- keyboard <- input
+//   write_text    --> Screen --> Renderer (VT, Windows console) --> terminal,
+//   clear_screen   \-> Recording (a file or pipe) --> output      once a wait
+//   move_cursor
+//   read_key      <-- Input: Keyboard (a terminal's keys, lines edited into
+//   read_word                the screen) or RedirectedInput (a file or pipe)
 
 #include <cstddef>
 #include <cstdint>
