@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "support/example_application.h"
 #include "support/terminal_test.h"
 #include "support/wait_status.h"
@@ -101,6 +105,19 @@ TEST_F(TerminalInterview, AltBracketIsAKeyOfItsOwnAndOverSshTheEscapeWaitIsLonge
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     press("[A");
     EXPECT_EQ(remote.text(20, 1, 28), "Enter Name of Application : ");
+
+    // Locally the wait is short: the least of three runs from a lone
+    // Escape at the title to the end of the run.
+    auto fastest = std::chrono::steady_clock::duration::max();
+    for (int run = 0; run < 3; ++run) {
+        TerminalSession& local = start(appgen_plain_program);
+        const auto typed = std::chrono::steady_clock::now();
+        local.type("\033");
+        while (!local.has_exited() && std::chrono::steady_clock::now() - typed < std::chrono::seconds(2))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        fastest = std::min(fastest, std::chrono::steady_clock::now() - typed);
+    }
+    EXPECT_LT(fastest, std::chrono::milliseconds(150)) << "a lone Escape locally waits far less than 200 ms";
 }
 
 TEST_F(TerminalInterview, AnApplicantTypingLineByLineGetsTheExampleRecord) {
@@ -223,6 +240,21 @@ TEST_F(TerminalInterview, TypedLinesAreEditedByTheConsoleAndStoredInCp437) {
 // The name shown is the name saved: a byte that is no character of the
 // terminal's (a Latin-1 byte under UTF-8) is a '?' in both, as a character
 // the PC lacks is.
+// A special character that the terminal has switched off matches no key:
+// the arrow's first code, 0, is no interrupt.
+TEST_F(TerminalInterview, WithTheSignalKeysSwitchedOffAnArrowInALineIsAnArrow) {
+    TerminalSession::Options options;
+    options.program = appgen_plain_program;
+    options.keys_switched_off = {VINTR, VQUIT, VSUSP};
+    start(options);
+    press("x");
+    line("ab\033[Dc");
+    press("\x04");
+    EXPECT_TRUE(directory_.exists("acb"));
+    session_->type("k");
+    EXPECT_TRUE(exited_with_zero(session_->wait_for_exit()));
+}
+
 TEST_F(TerminalInterview, TheFileNameIsTheNameShownCutAt13Characters) {
     for (const auto& [typed, created] :
          {std::pair<std::string, std::string>{"caf\u00e9.txt", "caf\u00e9.txt"},

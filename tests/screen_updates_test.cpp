@@ -193,6 +193,16 @@ TEST_F(ScreenUpdates, CtrlLDrawsTheScreenAgainAtAnyWait) {
     EXPECT_EQ(session.text(1, 1, 9), "Handle : ");
 }
 
+TEST_F(ScreenUpdates, KeysTypedBeforeTheProgramStartedReachTheTitleAndTheName) {
+    TerminalSession::Options options;
+    options.program = appgen_program;
+    options.typed_before_start = "\rapp\r";
+    TerminalSession& session = start(options);
+    EXPECT_EQ(session.text(1, 1, 9), "Handle : ") << "the title key and the name were taken";
+    press("\x04");
+    EXPECT_TRUE(directory_.exists("app"));
+}
+
 TEST_F(ScreenUpdates, WhatIsTypedAheadIsEchoedWhereItIsUsed) {
     const RecordedRun run = recorded_example();
     TerminalSession& session = start(appgen_program);

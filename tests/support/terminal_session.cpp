@@ -91,7 +91,14 @@ TerminalSession::TerminalSession(const Options& options) {
         cfmakeraw(&raw);
         tcsetattr(slave_, TCSANOW, &raw);
     }
+    if (!options.keys_switched_off.empty()) {
+        termios modes{};
+        tcgetattr(slave_, &modes);
+        for (int special : options.keys_switched_off) modes.c_cc[special] = _POSIX_VDISABLE;
+        tcsetattr(slave_, TCSANOW, &modes);
+    }
     tcgetattr(slave_, &initial_modes_);
+    type(options.typed_before_start);
 
     vterm_ = vterm_new(25, 80);
     vterm_set_utf8(vterm_, options.locale.find("UTF-8") != std::string::npos ? 1 : 0);

@@ -46,6 +46,8 @@ public:
         bool nonblocking = false;                   // O_NONBLOCK left set on the shared terminal
         bool ignore_hangup = false;                 // started under nohup
         bool raw_terminal = false;                  // started on a terminal already raw (stty raw -echo)
+        std::vector<int> keys_switched_off{};       // special characters undefined (stty intr undef): VINTR, ...
+        std::string typed_before_start{};           // keys typed before the program starts, in the terminal's modes
         std::optional<std::filesystem::path> output;  // standard output redirected there
         std::vector<std::pair<std::string, std::string>> environment{};  // set for the program
     };
