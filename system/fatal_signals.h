@@ -3,19 +3,21 @@
 // Fatal signals: what an end by a signal undoes before it comes
 // ============================================================================
 // A signal whose default action ends the process finds the terminal in the
-// program's modes and perhaps an application file half written.  While
+// program's modes and perhaps an application file half written.  Once
 // either is so, a handler stands: it puts the terminal's own modes and
 // colours back, removes the unfinished file, and ends the process as the
-// signal would have, so that the parent sees the true cause.  What the
-// program was started to ignore stays ignored.
+// signal would have, so that the parent sees the true cause; with nothing
+// left to undo, the end is the signal's own.  What the program was started
+// to ignore stays ignored.
 //
 // POSIX (posix/fatal_signals.cpp): every signal that a handler may catch
 // and whose default ends the process (HUP, INT, QUIT, TERM, USR1, USR2,
 // ALRM, VTALRM, PROF, XCPU, the faults ABRT, BUS, FPE, ILL, SEGV, SYS and
 // TRAP, POLL, Linux's PWR and STKFLT, and the real-time signals) but PIPE
 // and XFSZ, which the console ignores; the process dies by the signal, a
-// fault's without returning into it.  The handlers call only
-// async-signal-safe functions: tcsetattr, fcntl, write, unlink, sigaction,
+// fault's without returning into it.  The handlers, once installed, stand to
+// the end of the run.  They call only async-signal-safe functions:
+// tcgetpgrp, getpgrp, tcsetattr, fcntl, write, unlink, sigaction,
 // sigprocmask and raise.
 //
 // Windows (windows/fatal_signals.cpp): the console's control events (Ctrl-C,

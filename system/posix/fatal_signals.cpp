@@ -42,7 +42,6 @@ void (*terminal_put_back)() = nullptr;
 bool file_set = false;
 char file_path[PATH_MAX];
 
-std::array<struct sigaction, NSIG> previous_actions;  // by signal number
 bool handlers_installed = false;
 
 int held_depth = 0;
@@ -87,19 +86,17 @@ void install(int number) {
     struct sigaction action {};
     action.sa_handler = undo_and_die;
     sigfillset(&action.sa_mask);
-    sigaction(number, &action, &previous_actions[number]);
-    if (previous_actions[number].sa_handler == SIG_IGN) sigaction(number, &previous_actions[number], nullptr);
+    struct sigaction previous {};
+    sigaction(number, &action, &previous);
+    if (previous.sa_handler == SIG_IGN) sigaction(number, &previous, nullptr);
 }
 
-// The handlers stand while there is something to undo, and only then.
-void update_handlers() {
-    const bool wanted = terminal_put_back != nullptr || file_set;
-    if (wanted == handlers_installed) return;
-    for_each_fatal_signal([wanted](int number) {
-        if (wanted) install(number);
-        else sigaction(number, &previous_actions[number], nullptr);
-    });
-    handlers_installed = wanted;
+// The handlers stand from the first thing to undo to the end of the run: with
+// nothing to undo they end the process as the signal's default does.
+void install_handlers() {
+    if (handlers_installed) return;
+    for_each_fatal_signal(install);
+    handlers_installed = true;
 }
 
 }  // namespace
@@ -120,13 +117,12 @@ Held::~Held() {
 void restore_terminal_on_death(void (*put_back)()) {
     const Held held;
     terminal_put_back = put_back;
-    update_handlers();
+    install_handlers();
 }
 
 void forget_terminal() {
     const Held held;
     terminal_put_back = nullptr;
-    update_handlers();
 }
 
 void remove_file_on_death(const char* path) {
@@ -134,13 +130,12 @@ void remove_file_on_death(const char* path) {
     const std::size_t length = strnlen(path, sizeof file_path);
     file_set = length < sizeof file_path;
     if (file_set) std::memcpy(file_path, path, length + 1);
-    update_handlers();
+    install_handlers();
 }
 
 void forget_file() {
     const Held held;
     file_set = false;
-    update_handlers();
 }
 
 void end_by_hang_up() {
