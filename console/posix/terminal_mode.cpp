@@ -131,9 +131,9 @@ TerminalMode::TerminalMode(int keys, int screen) {
     registered_ = true;
     if (!typed) return;
 
-    // A stop the program was started to ignore stays ignored, put back at
-    // once; a stop meanwhile is held back by the handler's mask alone, so
-    // the stops are held back for it.
+    // Installed in one call; a stop that the program was started to ignore
+    // is ignored again at once, and held back meanwhile, so that none meets
+    // the handler.
     const struct sigaction stop = action_of(stop_in_own_modes);
     sigset_t tstp, before;
     sigemptyset(&tstp);
