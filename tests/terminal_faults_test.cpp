@@ -250,9 +250,9 @@ TEST_F(TerminalFaults, ASignalEndsTheRunAtOnceWhileTheTerminalTakesNoOutput) {
     TerminalSession& session = start(options_for(appgen_program));
     press("x");
     line("app");
-    // The terminal's reader stops, and Ctrl-L asks for the whole screen
-    // again and again, until the terminal takes no more.
-    session.type(std::string(1500, '\x0c'));
+    // The terminal's reader stops, and Ctrl-L asks for the whole screen,
+    // a long line on it, again and again, until the terminal takes no more.
+    session.type(std::string(1500, 'x') + std::string(500, '\x0c'));
     for (int i = 0; i < 1000 && !session.blocked_in_write(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(session.blocked_in_write());
 
