@@ -7,9 +7,11 @@
 // Typed bytes go in through the terminal's line discipline, with its echo
 // and editing, just as from a keyboard.
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -18,15 +20,21 @@
 #include <utility>
 #include <vector>
 
+#include "support/erase_without_colour.h"
+
 struct VTerm;
 struct VTermScreen;
 
-// Colours are palette indexes: 0-7 normal, 8-15 bright; -1 the default.
+// Colours are palette indexes: 0-7 normal, 8-15 bright; -1 the default;
+// -2 a 24-bit colour, whose 0xRRGGBB is in the _rgb field.
 struct ScreenCell {
     char32_t character;
     int foreground;
     int background;
     bool bold;
+    bool decorated;  // underlined, italic, blinking, reversed, struck out or in another font
+    int foreground_rgb = -1;
+    int background_rgb = -1;
 };
 
 class TerminalSession {
@@ -36,6 +44,9 @@ public:
         std::vector<std::string> arguments{};
         std::filesystem::path directory;
         bool bold_is_bright = true;  // whether the emulator shows SGR 1 as a bright colour
+        // Whether an erase fills in the background colour in effect, or in
+        // the default colours, as GNU screen's (whose TERM is then screen*).
+        bool erases_in_colour = true;
         std::string locale = "C.UTF-8";
         // Started as a shell with job control starts a job: the session
         // leader waits while the program runs in a foreground process group
@@ -45,7 +56,10 @@ public:
         bool nonblocking = false;                   // O_NONBLOCK left set on the shared terminal
         bool ignore_hangup = false;                 // started under nohup
         bool raw_terminal = false;                  // started on a terminal already raw (stty raw -echo)
+        std::vector<int> keys_switched_off{};       // special characters undefined (stty intr undef): VINTR, ...
+        std::string typed_before_start{};           // keys typed before the program starts, in the terminal's modes
         std::optional<std::filesystem::path> output;  // standard output redirected there
+        std::optional<rlim_t> file_size_limit;        // RLIMIT_FSIZE, in bytes
         std::vector<std::pair<std::string, std::string>> environment{};  // set for the program
     };
 
@@ -67,12 +81,17 @@ public:
     // Returns once the program waits in a read of its terminal with all it
     // wrote on the screen; fails the test if it ends instead.
     void wait_for_input();
+    // Takes in what the program has written so far.
+    void read_output() { pump(0); }
     // Returns true once the condition holds of the screen, for a program
     // whose waits cannot be seen (one under wine); false when it does not
     // within 10 s, or the program ended first.
     bool wait_until(const std::function<bool()>& condition);
     // The program's wait status once it has ended; fails the test after 10 s.
     int wait_for_exit();
+    // The same, without reading what the program writes meanwhile, as a
+    // terminal whose reader stopped: -1 when it did not end within the time.
+    int wait_for_exit_unread(std::chrono::milliseconds patience);
     bool has_exited();
     // Whether the program is stopped, waiting for a continue.
     bool stopped() const;
@@ -80,6 +99,8 @@ public:
     long write_calls() const;
     // Whether it is asleep in a wait for input that has no time limit.
     bool waits_for_input() const;
+    // Whether it is asleep in a write, waiting for the terminal to take it.
+    bool blocked_in_write() const;
 
     ScreenCell cell(int column, int row) const;       // 1-based, column first
     std::string text(int row, int first_column = 1, int last_column = 80) const;  // UTF-8, blanks kept
@@ -93,9 +114,14 @@ public:
     const termios& initial_modes() const { return initial_modes_; }
     const std::string& output() const { return output_; }  // every byte the program wrote
     pid_t pid() const { return program_pid_; }  // the program's own process
+    // For a session that runs a shell: its waits, stops and end are watched
+    // in the one program it runs now instead (Linux's /proc); false where
+    // it runs none.
+    bool follow_the_shells_job();
 
 private:
     bool pump(int timeout_ms);
+    void show(std::string_view bytes);  // to libvterm, as the terminal takes them
     char process_state() const;
 
     int master_ = -1;
@@ -106,6 +132,7 @@ private:
     int status_ = 0;
     termios initial_modes_{};
     std::string output_;
+    std::optional<EraseWithoutColour> erase_without_colour_;
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;
 };
