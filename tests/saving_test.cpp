@@ -130,7 +130,7 @@ struct stat facts_of(const fs::path& path) {
 }
 
 // Whether a file made in the directory can be unnamed (Linux's O_TMPFILE).
-bool unnamed_files_in(const fs::path& directory) {
+bool unnamed_files_in([[maybe_unused]] const fs::path& directory) {
 #ifdef O_TMPFILE
     const int fd = open(directory.c_str(), O_TMPFILE | O_WRONLY, 0600);
     if (fd < 0) return false;
