@@ -205,6 +205,7 @@ function checkSettled() {
 window.appgen = {
   program,
   firstScreenAt: null,
+  status: null,  // the run's exit status, once it has ended
   settled: () => new Promise((resolve) => {
     settledWaiters.push(resolve);
     checkSettled();
@@ -237,6 +238,7 @@ async function run() {
   if (current !== null) current.letGo();
   clearOutcome();
   runEnded = false;
+  window.appgen.status = null;
   term.reset();
   term.focus();
 
@@ -261,6 +263,7 @@ async function run() {
     status = error.status;
   }
   if (terminal !== current) return;
+  window.appgen.status = status;
   showOutcome(status, applicationIn(instance.FS), errors);
   runEnded = true;
   checkSettled();
