@@ -80,7 +80,7 @@ const CASES = [
     name: 'a terminal too small for the title shows how large it must be, and the screen comes back',
     program: 'appgen',
     steps: [resize(60, 20), resize(80, 25), press('Escape')],
-    shows: [[1, 1, 'Window too small:'], [1, 2, 'needs 64 x 20'], [2, 19, 'VexiL [VoRN]']],
+    shows: [[1, 1, 'Window too small:'], [1, 2, 'needs 64 x 20'], [2, 18, 'VexiL [VoRN]']],
   },
 ];
 
