@@ -186,6 +186,7 @@ const term = new Terminal({
 window.term = term;
 
 let current = null;   // the run's terminal
+let firstScreenDrawn = false;
 let settledWaiters = [];
 let runEnded = false;
 
@@ -204,7 +205,7 @@ function checkSettled() {
 // screen drawn, or has ended and the page says what came of the run.
 window.appgen = {
   program,
-  firstScreenAt: null,
+  firstScreenAt: null,  // performance.now() when the first screen was drawn
   status: null,  // the run's exit status, once it has ended
   settled: () => new Promise((resolve) => {
     settledWaiters.push(resolve);
@@ -244,7 +245,11 @@ async function run() {
 
   const terminal = new ProgramTerminal(term, () => {
     if (terminal !== current) return;
-    if (window.appgen.firstScreenAt === null && terminal.waitsForAKey()) window.appgen.firstScreenAt = performance.now();
+    if (!firstScreenDrawn && terminal.waitsForAKey()) {
+      firstScreenDrawn = true;
+      // The terminal draws what it parsed in the next frame, before this.
+      requestAnimationFrame(() => { window.appgen.firstScreenAt = performance.now(); });
+    }
     checkSettled();
   });
   current = terminal;

@@ -77,6 +77,18 @@ const CASES = [
     steps: [type('x'), ...line('app.txt'), type('Night'), ctrl('c')],
   },
   {
+    name: 'Start again in the middle of a line runs a new interview from the title, and only its file is offered',
+    program: 'appgen',
+    before: [type('x'), ...line('first.txt'), type('Night')],
+    steps: [type('x'), ...line('second.txt'), ctrl('d'), press('a'), press('b')],
+  },
+  {
+    name: 'Start again after a run that saved nothing',
+    program: 'appgen-plain',
+    before: [press('Escape')],
+    steps: [type('x'), ...line('plain.txt'), ...line('Nightowl'), ctrl('d'), press('z')],
+  },
+  {
     name: 'a terminal too small for the title shows how large it must be, and the screen comes back',
     program: 'appgen',
     steps: [resize(60, 20), resize(80, 25), press('Escape')],
@@ -128,8 +140,9 @@ async function doStep(page, step) {
 }
 
 // The page's screens at its first wait and after each step, the bytes that
-// its terminal sent for each step, and what it offers at the end.
-async function runInPage(browser, url, { program, steps }) {
+// its terminal sent for each step, and what it offers at the end; after
+// the steps `before` and Start again, where a case has them.
+async function runInPage(browser, url, { program, before, steps }) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
@@ -141,6 +154,15 @@ async function runInPage(browser, url, { program, steps }) {
       window.term.onData((data) => { window.typed += data; });
     });
     await page.evaluate(() => window.appgen.settled());
+    if (before !== undefined) {
+      for (const step of before) {
+        await doStep(page, step);
+        await page.evaluate(() => window.appgen.settled());
+      }
+      await page.click('#again');
+      await page.evaluate(() => window.appgen.settled());
+      await page.evaluate(() => { window.typed = ''; });
+    }
     const screens = [await page.evaluate(screenOfPage)];
     const typed = [];
     for (const step of steps) {
