@@ -270,6 +270,7 @@ async function run() {
   if (terminal !== current) return;
   window.appgen.status = status;
   showOutcome(status, applicationIn(instance.FS), errors);
+  term.write('\x1b[?25l');  // no cursor: nothing reads the keys now
   runEnded = true;
   checkSettled();
 }
