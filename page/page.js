@@ -304,10 +304,14 @@ function fitToWindow() {
   if (columns !== term.cols || rows !== term.rows) term.resize(columns, rows);
 }
 
-again.addEventListener('click', () => run());
+function start() {
+  run().catch((error) => { outcome.textContent = `The program could not run here: ${error.message}`; });
+}
+
+again.addEventListener('click', start);
 
 await document.fonts.load(`${FONT_PIXELS}px "PC VGA"`);
 term.open(element);
 fitToWindow();
 window.addEventListener('resize', fitToWindow);
-run();
+start();

@@ -6,8 +6,9 @@
 // time, and keeps the terminal's screen (term.buffer.active) once the
 // program waits again.  The same bytes, as the page's terminal sent them,
 // are then typed into the native program in a pseudo-terminal
-// (native_screens, through libvterm), and the two are held cell for cell:
-// characters, palette colours, the cursor.  At the end the file that the
+// (native_screens, through libvterm), whose window takes each size that the
+// page's terminal took, and the two are held cell for cell: characters,
+// palette colours, the cursor.  At the end the file that the
 // page offers is fetched and held byte for byte against the file that the
 // native run left, and a run that saved nothing offers none and says so.
 //
@@ -34,7 +35,8 @@ const nativeBuild = process.env.APPGEN_NATIVE_BUILD ?? join(root, 'build');
 const type = (text) => ({ type: text });
 const press = (key) => ({ press: key });  // by puppeteer's name for the key
 const ctrl = (key) => ({ ctrl: key });
-const resize = (columns, rows) => ({ resize: [columns, rows] });
+const resize = (columns, rows) => ({ resize: [columns, rows] });  // the terminal's, as the page may
+const viewport = (width, height) => ({ viewport: [width, height] });  // the window's, in CSS pixels
 const line = (text) => [type(text), press('Enter')];
 
 const EXAMPLE = [
@@ -89,10 +91,11 @@ const CASES = [
     steps: [type('x'), ...line('plain.txt'), ...line('Nightowl'), ctrl('d'), press('z')],
   },
   {
-    name: 'a terminal too small for the title shows how large it must be, and the screen comes back',
+    name: 'a terminal or a window too small for the title shows how large it must be, and the screen comes back',
     program: 'appgen',
-    steps: [resize(60, 20), resize(80, 25), press('Escape')],
-    shows: [[1, 1, 'Window too small:'], [1, 2, 'needs 64 x 20'], [2, 18, 'VexiL [VoRN]']],
+    steps: [resize(60, 20), resize(80, 25), viewport(300, 200), viewport(800, 600), press('Escape')],
+    shows: [[1, 1, 'Window too small:'], [1, 2, 'needs 64 x 20'], [2, 18, 'VexiL [VoRN]'],
+            [3, 1, 'Window too small:'], [4, 18, 'VexiL [VoRN]']],
   },
 ];
 
@@ -136,11 +139,31 @@ async function doStep(page, step) {
     await page.keyboard.down('Control');
     await page.keyboard.press(step.ctrl);
     await page.keyboard.up('Control');
-  } else await page.evaluate(([columns, rows]) => window.term.resize(columns, rows), step.resize);
+  } else if (step.resize !== undefined) {
+    await page.evaluate(([columns, rows]) => window.term.resize(columns, rows), step.resize);
+  } else {
+    // The page fits its terminal to the window when the window says it
+    // changed, before the next frame.
+    const [width, height] = step.viewport;
+    await page.setViewport({ width, height });
+    await page.waitForFunction(([w, h]) => window.innerWidth === w && window.innerHeight === h, {}, step.viewport);
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+  }
 }
 
-// The page's screens at its first wait and after each step, the bytes that
-// its terminal sent for each step, and what it offers at the end; after
+// What the native program is to be given for a step: the bytes that the
+// page's terminal sent for it, or the size the terminal took.
+async function takeWhatTheStepGave(page, step) {
+  return page.evaluate((sized) => {
+    if (sized) return { resize: [window.term.cols, window.term.rows] };
+    const bytes = window.typed;
+    window.typed = '';
+    return { keys: bytes };
+  }, step.resize !== undefined || step.viewport !== undefined);
+}
+
+// The page's screens at its first wait and after each step, what each step
+// gave the program, and what it offers at the end; after
 // the steps `before` and Start again, where a case has them.
 async function runInPage(browser, url, { program, before, steps }) {
   const page = await browser.newPage();
@@ -164,20 +187,16 @@ async function runInPage(browser, url, { program, before, steps }) {
       await page.evaluate(() => { window.typed = ''; });
     }
     const screens = [await page.evaluate(screenOfPage)];
-    const typed = [];
+    const given = [];
     for (const step of steps) {
       await doStep(page, step);
       await page.evaluate(() => window.appgen.settled());
       screens.push(await page.evaluate(screenOfPage));
-      typed.push(await page.evaluate(() => {
-        const bytes = window.typed;
-        window.typed = '';
-        return bytes;
-      }));
+      given.push(await takeWhatTheStepGave(page, step));
     }
     const end = await page.evaluate(endOfPage);
     assert.deepEqual(errors, [], 'the page threw');
-    return { screens, typed, end };
+    return { screens, given, end };
   } finally {
     await page.close();
   }
@@ -187,11 +206,11 @@ async function runInPage(browser, url, { program, before, steps }) {
 // The native program
 // ---------------------------------------------------------------------------
 
-function runNatively(program, steps, typed) {
+function runNatively(program, given) {
   const folder = mkdtempSync(join(tmpdir(), 'appgen-native-'));
   try {
-    const input = steps.map((step, i) =>
-      step.resize ? `resize ${step.resize[0]} ${step.resize[1]}\n` : `keys ${Buffer.from(typed[i], 'utf8').toString('hex')}\n`);
+    const input = given.map(({ keys, resize }) =>
+      resize ? `resize ${resize[0]} ${resize[1]}\n` : `keys ${Buffer.from(keys, 'utf8').toString('hex')}\n`);
     const output = join(folder, 'screens');
     const run = spawnSync(join(nativeBuild, 'tests/native_screens'), [join(nativeBuild, program), output],
                           { input: input.join(''), encoding: 'utf8' });
@@ -263,7 +282,7 @@ describe('the web page against the native program', () => {
   for (const testCase of CASES) {
     test(testCase.name, async () => {
       const page = await runInPage(chromium.browser, server.url, testCase);
-      const native = runNatively(testCase.program, testCase.steps, page.typed);
+      const native = runNatively(testCase.program, page.given);
 
       assert.equal(page.screens.length, native.screens.length);
       for (let i = 0; i < page.screens.length; ++i) {
