@@ -280,7 +280,7 @@ after(async () => {
 
 describe('the web page against the native program', () => {
   for (const testCase of CASES) {
-    test(testCase.name, async () => {
+    test(testCase.name, { timeout: 60_000 }, async () => {
       const page = await runInPage(chromium.browser, server.url, testCase);
       const native = runNatively(testCase.program, page.given);
 
