@@ -279,28 +279,26 @@ term.onData((data) => current?.type(new TextEncoder().encode(data)));
 term.onResize(() => current?.resize());
 
 // The largest font, in steps of half the VGA's pixels, at which 80 x 25
-// fits the window; below the smallest the terminal takes the columns and
-// rows that fit, and the program says how large it needs to be.
-let cellAtFontPixels = null;
+// fits the window beside the page's controls; below the smallest the
+// terminal takes the columns and rows that fit, and the program says how
+// large it needs to be.
+let cell = null;  // a cell's size at the first font size, in CSS pixels
 function fitToWindow() {
-  const screen = element.querySelector('.xterm-screen');
-  if (cellAtFontPixels === null) {
-    const box = screen.getBoundingClientRect();
-    cellAtFontPixels = { width: box.width / term.cols, height: box.height / term.rows, fontSize: term.options.fontSize };
+  if (cell === null) {
+    const box = element.querySelector('.xterm-screen').getBoundingClientRect();
+    cell = { width: box.width / term.cols, height: box.height / term.rows, fontSize: term.options.fontSize };
   }
-  const room = element.parentElement.getBoundingClientRect();
+  const margin = parseFloat(getComputedStyle(document.querySelector('main')).paddingLeft);
   const controls = document.getElementById('controls').getBoundingClientRect().height;
-  const width = room.width;
-  const height = window.innerHeight - controls - 16;
-  const scale = (size) => size / cellAtFontPixels.fontSize;
+  const width = document.documentElement.clientWidth - 2 * margin;
+  const height = window.innerHeight - 3 * margin - controls;
+  const cellAt = (fontSize) => ({ width: cell.width * fontSize / cell.fontSize, height: cell.height * fontSize / cell.fontSize });
   let fontSize = SMALLEST_FONT;
-  for (let size = SMALLEST_FONT; ; size += SMALLEST_FONT) {
-    if (COLUMNS * cellAtFontPixels.width * scale(size) > width || ROWS * cellAtFontPixels.height * scale(size) > height) break;
-    fontSize = size;
-  }
+  while (COLUMNS * cellAt(fontSize + SMALLEST_FONT).width <= width && ROWS * cellAt(fontSize + SMALLEST_FONT).height <= height)
+    fontSize += SMALLEST_FONT;
   if (term.options.fontSize !== fontSize) term.options.fontSize = fontSize;
-  const columns = Math.min(COLUMNS, Math.max(1, Math.floor(width / (cellAtFontPixels.width * scale(fontSize)))));
-  const rows = Math.min(ROWS, Math.max(1, Math.floor(height / (cellAtFontPixels.height * scale(fontSize)))));
+  const columns = Math.max(1, Math.min(COLUMNS, Math.floor(width / cellAt(fontSize).width)));
+  const rows = Math.max(1, Math.min(ROWS, Math.floor(height / cellAt(fontSize).height)));
   if (columns !== term.cols || rows !== term.rows) term.resize(columns, rows);
 }
 
