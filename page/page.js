@@ -308,7 +308,9 @@ function start() {
 
 again.addEventListener('click', start);
 
-await document.fonts.load(`${FONT_PIXELS}px "PC VGA"`);
+// The terminal measures its cells as it opens: with the PC's font, or
+// with a monospace one where that cannot be had.
+await document.fonts.load(`${FONT_PIXELS}px "PC VGA"`).catch(() => {});
 term.open(element);
 fitToWindow();
 window.addEventListener('resize', fitToWindow);

@@ -21,6 +21,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { inflateSync } from 'node:zlib';
 
 import { launch } from './browser.mjs';
 import { serve } from './static_server.mjs';
@@ -276,6 +277,59 @@ before(async () => {
 after(async () => {
   await chromium?.close();
   await server?.close();
+});
+
+// ---------------------------------------------------------------------------
+// What the page looks like
+// ---------------------------------------------------------------------------
+
+// The colour of the top left pixel of a PNG of RGB or RGBA: its first row's
+// first pixel comes out the same whatever the row's filter.
+function firstPixel(png) {
+  let data = Buffer.alloc(0);
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at);
+    if (png.toString('latin1', at + 4, at + 8) === 'IDAT') data = Buffer.concat([data, png.subarray(at + 8, at + 8 + length)]);
+    at += 12 + length;
+  }
+  const pixels = inflateSync(data);
+  return `#${pixels.subarray(1, 4).toString('hex')}`;
+}
+
+test('the title screen shows in the VGA\'s colours and font', { timeout: 60_000 }, async () => {
+  const page = await chromium.browser.newPage();
+  try {
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.appgen !== undefined && window.term !== undefined);
+    await page.evaluate(() => window.appgen.settled());
+    assert.ok(await page.evaluate(() => [...document.fonts].some((face) =>
+      face.family.replaceAll('"', '') === 'PC VGA' && face.status === 'loaded')), 'the PC font is loaded');
+    const screen = await page.evaluate(screenOfPage);
+    const box = await page.evaluate(() => {
+      const { x, y, width, height } = document.querySelector('.xterm-screen').getBoundingClientRect();
+      return { x, y, width: width / window.term.cols, height: height / window.term.rows };
+    });
+    // A full block shows its foreground alone, a blank its background.
+    const samples = [
+      [(c) => c[0] === 0x2588 && c[1] === 9, '#ff5555'],  // bright red
+      [(c) => c[0] === 0x2588 && c[1] === 8, '#555555'],  // dark grey
+      [(c) => c[0] === 32 && c[2] === 1, '#aa0000'],      // red
+      [(c) => c[0] === 32 && c[2] === 0, '#000000'],      // black
+    ];
+    for (const [chosen, colour] of samples) {
+      const i = screen.cells.findIndex(chosen);
+      assert.ok(i >= 0);
+      const clip = {
+        x: Math.floor(box.x + ((i % screen.columns) + 0.5) * box.width),
+        y: Math.floor(box.y + (Math.floor(i / screen.columns) + 0.5) * box.height),
+        width: 1,
+        height: 1,
+      };
+      assert.equal(firstPixel(Buffer.from(await page.screenshot({ clip }))), colour, `cell ${JSON.stringify(screen.cells[i])}`);
+    }
+  } finally {
+    await page.close();
+  }
 });
 
 describe('the web page against the native program', () => {
