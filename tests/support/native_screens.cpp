@@ -9,6 +9,8 @@
 // line of STEPS:
 //   keys HEX             those bytes typed
 //   resize COLUMNS ROWS  the window takes that size
+//   written HEX          those bytes written to the terminal by another
+//                        program
 // A screen: {"columns":C,"rows":R,"cursor":[column,row],"cells":[[code
 // point,foreground,background],...]}, row by row, colours as palette
 // indexes (-1 the terminal's default).  The end: {"status":S} or
@@ -91,6 +93,10 @@ int main(int argc, char** argv) {
             std::string bytes;
             step >> bytes;
             if (!session.has_exited()) session.type(from_hex(bytes));
+        } else if (kind == "written") {
+            std::string bytes;
+            step >> bytes;
+            session.written_by_another(from_hex(bytes));
         } else if (kind == "resize") {
             step >> columns >> rows;
             session.resize(columns, rows);

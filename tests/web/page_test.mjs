@@ -38,6 +38,7 @@ const press = (key) => ({ press: key });  // by puppeteer's name for the key
 const ctrl = (key) => ({ ctrl: key });
 const resize = (columns, rows) => ({ resize: [columns, rows] });  // the terminal's, as the page may
 const viewport = (width, height) => ({ viewport: [width, height] });  // the window's, in CSS pixels
+const written = (text) => ({ written: text });  // to the terminal by someone else
 const line = (text) => [type(text), press('Enter')];
 
 const EXAMPLE = [
@@ -57,7 +58,7 @@ const CASES = [
       ...line(EXAMPLE[1]),
       type('Ottawa'), ctrl('u'), ...line('Québec'),  // é is CP437's 130 in the file
       type('Canadaa'), press('ArrowLeft'), press('Delete'), press('Enter'),
-      ctrl('l'),
+      written('\x1b[2J\x1b[5;5Hnoise'), ctrl('l'),
       type('555-0124'), press('Backspace'), press('Backspace'), type('42'), press('Enter'),
       ...EXAMPLE.slice(5).flatMap(line),
       press('a'),  // the submission notice
@@ -140,6 +141,8 @@ async function doStep(page, step) {
     await page.keyboard.down('Control');
     await page.keyboard.press(step.ctrl);
     await page.keyboard.up('Control');
+  } else if (step.written !== undefined) {
+    await page.evaluate((text) => new Promise((resolve) => window.term.write(text, resolve)), step.written);
   } else if (step.resize !== undefined) {
     await page.evaluate(([columns, rows]) => window.term.resize(columns, rows), step.resize);
   } else {
@@ -153,8 +156,10 @@ async function doStep(page, step) {
 }
 
 // What the native program is to be given for a step: the bytes that the
-// page's terminal sent for it, or the size the terminal took.
+// page's terminal sent for it, the size the terminal took, or the bytes
+// that someone else wrote to the terminal.
 async function takeWhatTheStepGave(page, step) {
+  if (step.written !== undefined) return { written: step.written };
   return page.evaluate((sized) => {
     if (sized) return { resize: [window.term.cols, window.term.rows] };
     const bytes = window.typed;
@@ -210,8 +215,12 @@ async function runInPage(browser, url, { program, before, steps }) {
 function runNatively(program, given) {
   const folder = mkdtempSync(join(tmpdir(), 'appgen-native-'));
   try {
-    const input = given.map(({ keys, resize }) =>
-      resize ? `resize ${resize[0]} ${resize[1]}\n` : `keys ${Buffer.from(keys, 'utf8').toString('hex')}\n`);
+    const hex = (text) => Buffer.from(text, 'utf8').toString('hex');
+    const input = given.map(({ keys, resize, written }) => {
+      if (resize !== undefined) return `resize ${resize[0]} ${resize[1]}\n`;
+      if (written !== undefined) return `written ${hex(written)}\n`;
+      return `keys ${hex(keys)}\n`;
+    });
     const output = join(folder, 'screens');
     const run = spawnSync(join(nativeBuild, 'tests/native_screens'), [join(nativeBuild, program), output],
                           { input: input.join(''), encoding: 'utf8' });
