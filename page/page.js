@@ -125,8 +125,9 @@ class ProgramTerminal {
 // The application file that a run left
 // ---------------------------------------------------------------------------
 // Each run has a file system of its own, in memory, that starts with no
-// regular file in it: a file there at the end is the application.
-function applicationIn(FS) {
+// regular file in it: a file there at the end is the application, or what
+// is left of one.
+function filesIn(FS) {
   const found = [];
   const visit = (path) => {
     for (const name of FS.readdir(path)) {
@@ -139,14 +140,13 @@ function applicationIn(FS) {
     }
   };
   visit('/');
-  if (found.length !== 1) return null;
-  return { name: found[0].slice(found[0].lastIndexOf('/') + 1), bytes: FS.readFile(found[0]) };
+  return found.map((path) => ({ name: path.slice(path.lastIndexOf('/') + 1), bytes: FS.readFile(path) }));
 }
 
 const INTERRUPTED = 128 + 2;  // the status of a run that Ctrl-C ended
 
 function outcomeOf(status, application, errors) {
-  if (status === 0 && application !== null) return null;
+  if (status === 0 && application !== undefined) return null;
   if (status === 0) return 'Nothing was saved: Escape at the title ends the run without an application.';
   if (status === INTERRUPTED) return 'Nothing was saved: Ctrl-C ended the run.';
   if (errors.length > 0) return `Nothing was saved: ${errors.join(' ')}`;
@@ -207,6 +207,7 @@ window.appgen = {
   program,
   firstScreenAt: null,  // performance.now() when the first screen was drawn
   status: null,  // the run's exit status, once it has ended
+  filesLeft: null,  // how many files it left
   settled: () => new Promise((resolve) => {
     settledWaiters.push(resolve);
     checkSettled();
@@ -239,7 +240,7 @@ async function run() {
   if (current !== null) current.letGo();
   clearOutcome();
   runEnded = false;
-  window.appgen.status = null;
+  window.appgen.status = window.appgen.filesLeft = null;
   term.reset();
   term.focus();
 
@@ -268,8 +269,10 @@ async function run() {
     status = error.status;
   }
   if (terminal !== current) return;
+  const files = filesIn(instance.FS);
   window.appgen.status = status;
-  showOutcome(status, applicationIn(instance.FS), errors);
+  window.appgen.filesLeft = files.length;
+  showOutcome(status, files.length === 1 ? files[0] : undefined, errors);
   term.write('\x1b[?25l');  // no cursor: nothing reads the keys now
   runEnded = true;
   checkSettled();

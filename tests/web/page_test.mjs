@@ -129,9 +129,10 @@ function screenOfPage() {
 async function endOfPage() {
   const link = document.querySelector('a[download]');
   const said = document.getElementById('outcome').textContent;
-  if (link === null) return { status: window.appgen.status, said, file: null };
+  const { status, filesLeft } = window.appgen;
+  if (link === null) return { status, filesLeft, said, file: null };
   const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-  return { status: window.appgen.status, said, file: { name: link.download, bytes: Array.from(bytes) } };
+  return { status, filesLeft, said, file: { name: link.download, bytes: Array.from(bytes) } };
 }
 
 async function doStep(page, step) {
@@ -357,6 +358,7 @@ describe('the web page against the native program', () => {
         assert.ok(rowText(page.screens[step], row).startsWith(text), `step ${step}, row ${row}: ${rowText(page.screens[step], row)}`);
 
       assert.equal(page.end.status, native.status, 'the exit status');
+      assert.equal(page.end.filesLeft, native.files.length, 'the files left');
       assert.ok(native.files.length <= 1, 'the native run left one file at most');
       if (native.files.length === 1) {
         assert.deepEqual(page.end.file, native.files[0], 'the download is the native record, under its name');
