@@ -259,7 +259,12 @@ async function run() {
     pageTerminal: terminal,
     noInitialRun: true,
     print: () => {},
-    printErr: (line) => errors.push(line),
+    // What the program says on its standard error shows on its terminal,
+    // as a terminal's would, and below it.
+    printErr: (line) => {
+      errors.push(line);
+      terminal.write(new TextEncoder().encode(`${line}\r\n`));
+    },
   });
   let status;
   try {

@@ -81,6 +81,12 @@ const CASES = [
     steps: [type('x'), ...line('app.txt'), type('Night'), ctrl('c')],
   },
   {
+    name: 'Ctrl-D before a name ends the input, and the page says why nothing was saved',
+    program: 'appgen',
+    steps: [type('x'), ctrl('d'), press('a'), press('b')],
+    said: /^Nothing was saved: appgen: not saved: /,
+  },
+  {
     name: 'Start again in the middle of a line runs a new interview from the title, and only its file is offered',
     program: 'appgen',
     before: [type('x'), ...line('first.txt'), type('Night')],
@@ -364,7 +370,7 @@ describe('the web page against the native program', () => {
         assert.deepEqual(page.end.file, native.files[0], 'the download is the native record, under its name');
       } else {
         assert.equal(page.end.file, null, 'a run that saved nothing offers no file');
-        assert.match(page.end.said, /^Nothing was saved: /);
+        assert.match(page.end.said, testCase.said ?? /^Nothing was saved: /);
       }
     });
   }
