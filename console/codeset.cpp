@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console/cp437.h"
+#include "system/cp437.h"
 
 // ---------------------------------------------------------------------------
 // The characters of the 8-bit codesets

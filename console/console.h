@@ -9,19 +9,29 @@
 // drawn whole again when it lost its screen; a file or pipe gets the
 // recording of the texts, CP437 as it is.
 //
-// What the standard input and output are, and how a screen is shown on
-// them, is the system's: console_posix.cpp for a POSIX terminal,
-// console_windows.cpp for a Windows console.  The rest is here.
+// What the standard input and output are, what shows the screen on them
+// and where the keys come from is the system's (device.h): posix/device.cpp
+// for a POSIX terminal, windows/device.cpp for a Windows console, either of
+// them for a file or pipe.  The rest is here, the same on every system:
+//
+//   write_text    --> Screen --> Renderer (VT, Windows console) --+--> output,
+//   clear_screen   \-> Recording (a file or pipe) ----------------/    once a wait
+//   move_cursor
+//   read_key      <-- Input: Keyboard (a terminal's keys, lines edited into
+//   read_word                the screen) or RedirectedInput (a file or pipe)
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "console/keyboard.h"
+#include "console/recording.h"
 #include "console/screen.h"
+
+struct Device;
 
 class Console {
 public:
@@ -44,13 +54,19 @@ public:
     void move_cursor(std::int16_t column, std::int16_t row);
 
     // Waits for one key, unechoed: its code, or 0 and at the next call the
-    // scan code of a key without a character.  27 also when the input ended.
+    // scan code of a key without a character.  Escape also when the input
+    // ended.
     std::uint8_t read_key();
+    static constexpr std::uint8_t escape_key = 27;
 
     // Stores the next white-space delimited word, cut to destination.size()
     // - 1 bytes and a terminating zero, and returns its length, which counts
     // any zero bytes in it; an empty word once the input has ended.
     std::size_t read_word(std::span<char> destination);
+
+    // Drops the words left on the line of the last word read, so that a
+    // question asked again waits for a new line.
+    void drop_rest_of_line();
 
     // Whether the words come from someone at a terminal, who can be asked
     // again.
@@ -64,25 +80,19 @@ public:
     std::string as_typed(std::string_view word) const;
 
 private:
-    // The system's side: the standard input and output, the terminal's
-    // modes and what draws the screen on it.
-    struct Device;
-
     void show();
     void redraw();
     void send_buffered();
 
-    static constexpr int input_fd = 0;
-    static constexpr int output_fd = 1;
     static constexpr std::size_t recording_buffer_size = 4096;
 
-    std::unique_ptr<Device> device_;
-    const bool screen_drawn_;      // on a terminal; a recording otherwise
-    const bool output_is_device_;  // a character device that is no terminal, as /dev/null
-
-    Screen screen_;
-    std::string output_buffer_;
+    std::string output_buffer_;  // sent before each wait, and when a recording's fills
     bool output_failed_ = false;
 
-    Keyboard keyboard_;
+    // The system's side: the standard input and output, the terminal's
+    // modes, what draws the screen on it and where keys come from.
+    std::unique_ptr<Device> device_;
+    Screen* const screen_;                // the device's, if someone sees it or types into it
+    const bool output_is_device_;         // a character device that is no terminal, as /dev/null
+    std::optional<Recording> recording_;  // for an output that is no terminal
 };

@@ -6,8 +6,9 @@
 // screen first and a redraw signal can cut a wait short.  The descriptor is
 // passed in, and it may have been left non-blocking by a parent.  POSIX
 // waits in pselect with the redraw signals let through while they are
-// handled (input_device.cpp); Windows reads its handle with ReadFile
-// (input_device_windows.cpp).
+// handled, and in the read itself where none are, as with a file or pipe
+// and no terminal (posix/input_device.cpp); Windows reads its handle with
+// ReadFile (windows/input_device.cpp).
 
 #include <chrono>
 #include <cstddef>

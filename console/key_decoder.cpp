@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/cp437.h"
+#include "system/cp437.h"
 #include "console/pc_keys.h"
 
 namespace {

@@ -10,24 +10,13 @@
 
 #include <chrono>
 #include <cstddef>
-#include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "console/input.h"
 #include "console/input_device.h"
 #include "console/key_decoder.h"
-
-struct WaitHooks {
-    std::function<void()> before_wait;  // shows the screen
-    std::function<void()> redraw;       // the terminal lost its screen: draw it whole
-};
-
-struct Key {
-    std::uint8_t code;  // 0 announces an extended key
-    std::uint8_t scan_code = 0;
-};
 
 class KeySource {
 public:
@@ -43,13 +32,16 @@ public:
 // so that it never holds much whatever comes.
 class ByteQueue {
 public:
-    ByteQueue(InputDevice device, const WaitHooks& hooks) : device_(device), hooks_(hooks) {}
+    ByteQueue(InputDevice device, WaitHooks hooks) : device_(device), hooks_(std::move(hooks)) {}
 
     // Reads more, waiting at most `limit` (none: as long as it takes);
     // false when nothing came.
     bool fill(std::optional<std::chrono::milliseconds> limit);
     // The next byte, waiting for it; none at the end of the input.
-    std::optional<unsigned char> peek();
+    std::optional<unsigned char> peek() {
+        if (head_ == bytes_.size() && !fill(std::nullopt)) return std::nullopt;
+        return static_cast<unsigned char>(bytes_[head_]);
+    }
     void drop(std::size_t count) { head_ += count; }
 
     std::span<const unsigned char> bytes() const {
@@ -61,7 +53,7 @@ public:
 
 private:
     InputDevice device_;
-    const WaitHooks& hooks_;
+    WaitHooks hooks_;
     std::string bytes_;
     std::size_t head_ = 0;
     std::chrono::steady_clock::time_point last_arrival_{};
@@ -73,13 +65,13 @@ private:
 // ---------------------------------------------------------------------------
 class DecodedKeys final : public KeySource {
 public:
-    DecodedKeys(ByteQueue& queue, KeyDecoder::Settings settings)
-        : queue_(queue), escape_wait_(settings.escape_wait), decoder_(settings) {}
+    DecodedKeys(InputDevice device, WaitHooks hooks, KeyDecoder::Settings settings)
+        : queue_(device, std::move(hooks)), escape_wait_(settings.escape_wait), decoder_(settings) {}
 
     std::optional<Key> next_key() override;
 
 private:
-    ByteQueue& queue_;
+    ByteQueue queue_;
     std::chrono::milliseconds escape_wait_;
     KeyDecoder decoder_;
 };

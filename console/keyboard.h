@@ -1,76 +1,54 @@
 #pragma once
 // ============================================================================
-// Keyboard: keys and words from the input, typed or redirected
+// Keyboard: keys and words typed at a terminal
 // ============================================================================
-// From a terminal, keys come from its key source and lines are read by the
-// console's own line editor, echoed into the screen; the terminal's signal
+// Keys come from the terminal's key source; lines are read by the console's
+// own line editor and echoed into the screen, and the terminal's signal
 // keys keep their meaning in a line.  What was typed ahead waits in the
-// source, and is echoed when a line takes it.  From a file or pipe, each
-// byte is a key and words are taken straight from the bytes: what does not
-// fit a word is skipped as it is read, so memory never grows with the input.
+// source, and is echoed when a line takes it.  Ctrl-L at any wait draws the
+// screen anew.
 
-#include <chrono>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 
-#include "console/codeset.h"
-#include "console/input_device.h"
+#include "console/input.h"
 #include "console/key_source.h"
+#include "console/line_ends.h"
 #include "console/screen.h"
 
-class Keyboard {
+class Keyboard final : public Input {
 public:
-    // What a terminal's keyboard needs beyond its keys.  A special
-    // character of 0 is none.
+    // The terminal's special keys in a line.  A special character of 0 is
+    // none.
     struct TerminalKeys {
-        unsigned char erase = 127;
         unsigned char interrupt = 3;
         unsigned char quit = 28;
         unsigned char suspend = 26;
         unsigned char end_of_file = 4;
-        Codeset codeset = Codeset::named("UTF-8");
-        std::chrono::milliseconds escape_wait{20};
     };
 
-    // Bytes from the device: a terminal's, decoded, or a redirected input's
-    // when `terminal` is none.  Typed lines echo into `echo`.
-    Keyboard(InputDevice device, std::optional<TerminalKeys> terminal, Screen& echo, WaitHooks hooks);
-    // Keys from a source of their own, such as a console's key events.
-    Keyboard(std::unique_ptr<KeySource> keys, TerminalKeys terminal, Screen& echo, WaitHooks hooks);
+    // Typed lines echo into `echo`.
+    Keyboard(std::unique_ptr<KeySource> keys, TerminalKeys terminal, Screen& echo, WaitHooks hooks)
+        : keys_(std::move(keys)), terminal_(terminal), echo_(echo), hooks_(std::move(hooks)) {}
 
-    Keyboard(const Keyboard&) = delete;
-    Keyboard& operator=(const Keyboard&) = delete;
-
-    std::uint8_t read_key();
-    std::size_t read_word(std::span<char> destination);
+    void drop_rest_of_line() override { line_position_ = line_.size(); }
 
 private:
-    // A terminal
-    std::optional<Key> next_terminal_key();
+    Key next_key() override;
+    std::size_t next_word(std::span<char> destination) override;
+    std::optional<Key> next_typed_key();
     void read_line();
 
-    // A file or pipe
-    std::uint8_t read_redirected_key();
-    std::size_t read_redirected_word(std::span<char> destination);
-    void drop_rest_of_line();
-
-    WaitHooks hooks_;
-    std::optional<ByteQueue> bytes_;
-    std::optional<TerminalKeys> terminal_;
-    std::unique_ptr<KeySource> keys_;  // for a terminal
+    std::unique_ptr<KeySource> keys_;
+    const TerminalKeys terminal_;
     Screen& echo_;
+    WaitHooks hooks_;
 
-    bool input_ended_ = false;
-    std::optional<std::uint8_t> held_key_code_;
-    bool line_feed_swallowed_ = false;  // after a CR: CR LF is one line end
-
-    std::string line_;  // the rest of the last typed line
+    LineEnds line_ends_;
+    std::string line_;  // the last typed line, its words taken up to line_position_
     std::size_t line_position_ = 0;
     bool input_ends_after_line_ = false;
-
-    bool mid_line_ = false;  // redirected: a word of the current line was taken
+    bool ended_ = false;
 };

@@ -4,8 +4,7 @@
 // ============================================================================
 // The console reads every key itself, these too, and in a line gives each
 // the meaning it has on the system: the signal it stands for, with its
-// default action.  The terminal's mode decides it (terminal_mode.cpp for
-// POSIX, windows_console_mode.cpp for Windows).
+// default action (posix/signal_keys.cpp, windows/signal_keys.cpp).
 
 #include <cstdint>
 

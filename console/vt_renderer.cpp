@@ -13,6 +13,11 @@ using namespace pc_colour;
 
 constexpr std::string_view CSI = "\033[";
 constexpr std::string_view ED_whole_screen = "\033[2J";
+// What another writer may have left that would draw the cells elsewhere or
+// as other characters: G1 shifted in (SI gives G0 back), another set in G0
+// (ESC ( B: ASCII), a scrolling region (DECSTBM, whole window) and insert
+// mode (IRM off).  The attributes go with the first colour selected.
+constexpr std::string_view VT_modes_reset = "\017\033(B\033[r\033[4l";
 
 void append_number(std::string& out, int n) {
     char digits[12];
@@ -42,18 +47,16 @@ void append_cup(std::string& out, int column, int row) {
     out += 'H';
 }
 
-// SGR with explicit colours, bright foregrounds as 90-97: never SGR 1, which
-// many terminals draw as bold type in the same colour.
-int sgr_foreground(std::uint8_t attribute) {
-    const std::uint8_t colour = foreground(attribute);
-    return (colour & bright ? 90 : 30) + to_ansi[colour & 0x07];
-}
-int sgr_background(std::uint8_t attribute) { return 40 + to_ansi[background(attribute)]; }
-
 bool is_blank(const Cell& cell) { return cell.character == ' ' || cell.character == 0 || cell.character == 255; }
+
+// What an erase leaves on a terminal that erases in its own default
+// colours: a cell like none of the screen's, whose attributes never have
+// bit 7.
+constexpr Cell erased_in_default_colours{' ', 0x80};
 
 // A blank shows its background only.
 bool looks_the_same(const Cell& a, const Cell& b) {
+    if (a == erased_in_default_colours || b == erased_in_default_colours) return false;
     if (is_blank(a) && is_blank(b)) return background(a.attribute) == background(b.attribute);
     return a.character == b.character && a.attribute == b.attribute;
 }
@@ -81,7 +84,8 @@ ScreenExtent extent_of(const Screen& screen) {
 // Updates
 // ---------------------------------------------------------------------------
 
-VtRenderer::VtRenderer(Settings settings) : settings_(std::move(settings)) {}
+VtRenderer::VtRenderer(Settings settings, std::string& out, std::function<WindowSize()> window_size)
+    : settings_(std::move(settings)), out_(out), window_size_(std::move(window_size)) {}
 
 VtRenderer::Glyphs VtRenderer::glyphs_for(const Codeset& codeset) {
     Glyphs glyphs;
@@ -98,15 +102,16 @@ void VtRenderer::forget_what_is_shown() {
     notice_.clear();
 }
 
-void VtRenderer::finish(std::string& out) const {
-    out += "\033[0m";
-    out += settings_.line_feed_returns ? "\n" : "\r\n";
+void VtRenderer::finish() {
+    out_ += "\033[0m";
+    out_ += settings_.line_feed_returns ? "\n" : "\r\n";
 }
 
-void VtRenderer::update(const Screen& screen, int window_columns, int window_rows, std::string& out) {
+void VtRenderer::update(const Screen& screen) {
+    const auto [window_columns, window_rows] = window_size_();
     const ScreenExtent needed = extent_of(screen);
     if (window_columns < needed.columns || window_rows < needed.rows) {
-        draw_too_small_notice(needed.columns, needed.rows, window_columns, window_rows, out);
+        draw_too_small_notice(needed.columns, needed.rows, window_columns, window_rows, out_);
         return;
     }
     notice_.clear();
@@ -126,18 +131,23 @@ void VtRenderer::update(const Screen& screen, int window_columns, int window_row
         move_to(changed, screen.cursor_column(), screen.cursor_row(), settings_.line_feed_returns, changes);
         if (changes.size() <= drawn_anew.size()) {
             terminal_ = changed;
-            out += changes;
+            out_ += changes;
             return;
         }
     }
     terminal_ = anew;
-    out += drawn_anew;
+    out_ += drawn_anew;
 }
 
-void VtRenderer::erase_window(Terminal& terminal, std::string& out) {
+// Where the terminal is not known, whatever it held is put right first.
+void VtRenderer::erase_window(Terminal& terminal, std::string& out) const {
+    if (!terminal.known) {
+        if (settings_.knows_vt_modes) out += VT_modes_reset;
+        terminal.colour = -1;
+    }
     select(terminal, normal, out);
     out += ED_whole_screen;
-    terminal.cells.fill(blank_on_black);
+    terminal.cells.fill(settings_.erases_in_colour ? blank_on_black : erased_in_default_colours);
     terminal.cursor_column = terminal.cursor_row = 0;  // some terminals home it, others do not
     terminal.known = true;
 }
@@ -198,17 +208,37 @@ void VtRenderer::put_cell(Terminal& terminal, int column, const Cell& cell, int 
     else ++terminal.cursor_column;
 }
 
-void VtRenderer::select(Terminal& terminal, std::uint8_t attribute, std::string& out) {
+// One SGR, with only the colours that change; where the terminal's SGR
+// state is not known, all of it reset and both colours.  Bright foregrounds
+// are explicit colours, never SGR 1, which many terminals draw as bold type
+// in the same colour.
+void VtRenderer::select(Terminal& terminal, std::uint8_t attribute, std::string& out) const {
     if (terminal.colour == attribute) return;
+    const bool reset = terminal.colour < 0;
     const auto old = static_cast<std::uint8_t>(terminal.colour);
-    const bool foreground_changes = terminal.colour < 0 || foreground(old) != foreground(attribute);
-    const bool background_changes = terminal.colour < 0 || background(old) != background(attribute);
+    const bool foreground_changes = reset || foreground(old) != foreground(attribute);
+    const bool background_changes = reset || background(old) != background(attribute);
     out += CSI;
-    if (foreground_changes) append_number(out, sgr_foreground(attribute));
+    if (reset) out += "0;";
+    if (foreground_changes) append_colour(foreground(attribute), true, out);
     if (foreground_changes && background_changes) out += ';';
-    if (background_changes) append_number(out, sgr_background(attribute));
+    if (background_changes) append_colour(background(attribute), false, out);
     out += 'm';
     terminal.colour = attribute;
+}
+
+void VtRenderer::append_colour(std::uint8_t colour, bool foreground, std::string& out) const {
+    if (settings_.colours == Colours::pc_palette) {
+        const Rgb rgb = vga_palette[colour];
+        out += foreground ? "38;2;" : "48;2;";
+        append_number(out, rgb.red);
+        out += ';';
+        append_number(out, rgb.green);
+        out += ';';
+        append_number(out, rgb.blue);
+        return;
+    }
+    append_number(out, (foreground ? (colour & bright ? 90 : 30) : 40) + to_ansi[colour & 0x07]);
 }
 
 // The shortest of: an absolute move; CR, or CUF/CUB on the row; LF or CUD

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "console/cp437.h"
+#include "system/cp437.h"
 #include "console/key_decoder.h"
 #include "console/pc_keys.h"
 
@@ -120,5 +120,5 @@ std::optional<PcKey> pc_key_of(const WindowsKeyEvent& event) {
 }
 
 Keyboard::TerminalKeys windows_line_keys() {
-    return {.erase = keys::backspace, .interrupt = 3, .quit = 0, .suspend = 0, .end_of_file = 26};
+    return {.interrupt = 3, .quit = 0, .suspend = 0, .end_of_file = 26};
 }

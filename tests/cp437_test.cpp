@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/cp437.h"
+#include "system/cp437.h"
 #include "console/codeset.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "console/fd_io.h"
+#include "system/fd_io.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Keys and words from the input queue, on a pipe passed in: a redirected
-// input byte by byte, and a terminal's bytes through the line editor.
+// Keys and words on a pipe passed in: a redirected input byte by byte, and
+// a terminal's bytes through the key decoder and the line editor.
 
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include "support/screen_text.h"
 
 #include "console/keyboard.h"
+#include "console/redirected_input.h"
 
 namespace {
 
@@ -22,8 +23,13 @@ public:
         if (pipe(fds_) != 0) throw std::runtime_error("pipe");
         if (write(fds_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) throw std::runtime_error("write");
         if (!keep_open) close_input();
-        keyboard_.emplace(InputDevice(fds_[0]), terminal, screen_,
-                          WaitHooks{.before_wait = [this] { ++waits_; }, .redraw = [this] { ++redraws_; }});
+        const WaitHooks hooks{.before_wait = [this] { ++waits_; }, .redraw = [this] { ++redraws_; }};
+        if (terminal)
+            input_ = std::make_unique<Keyboard>(
+                std::make_unique<DecodedKeys>(InputDevice(fds_[0]), hooks, KeyDecoder::Settings{}), *terminal, screen_,
+                hooks);
+        else
+            input_ = std::make_unique<RedirectedInput>(InputDevice(fds_[0]), hooks);
     }
     ~KeyboardOn() {
         close_input();
@@ -36,11 +42,11 @@ public:
 
     std::string word() {
         std::array<char, 20> destination{};
-        const std::size_t length = keyboard_->read_word(destination);
+        const std::size_t length = input_->read_word(destination);
         EXPECT_EQ(destination[length], '\0');
         return {destination.data(), length};
     }
-    int key() { return keyboard_->read_key(); }
+    int key() { return input_->read_key(); }
 
     const Screen& screen() const { return screen_; }
     int waits() const { return waits_; }
@@ -50,7 +56,7 @@ private:
     int fds_[2] = {-1, -1};
     Screen screen_;
     int waits_ = 0, redraws_ = 0;
-    std::optional<Keyboard> keyboard_;
+    std::unique_ptr<Input> input_;
 };
 
 const Keyboard::TerminalKeys terminal_keys{};

@@ -1,6 +1,7 @@
 // The renderer against a real terminal emulator: whatever the screen went
-// through, libvterm shows what the screen holds, and only what changed is
-// sent.
+// through, libvterm shows what the screen holds, in the terminal's palette
+// or the PC's own, whether its erase fills in colour or not; and only what
+// changed is sent.
 
 #include <vterm.h>
 
@@ -8,8 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/cp437.h"
+#include "system/cp437.h"
 #include "console/vt_renderer.h"
+#include "support/erase_without_colour.h"
 
 namespace {
 
@@ -27,10 +29,38 @@ VtRenderer::Glyphs utf8_glyphs() {
 // libvterm's palette index of a PC colour: ANSI order, bright ones 8 up.
 int palette_index(std::uint8_t pc) { return to_ansi[pc & 0x07] + (pc & bright ? 8 : 0); }
 
+// Whether libvterm shows the PC colour as the renderer was set to send it.
+bool shows(const VTermColor& shown, std::uint8_t pc, VtRenderer::Colours colours) {
+    if (colours == VtRenderer::Colours::terminal_palette)
+        return VTERM_COLOR_IS_INDEXED(&shown) && shown.indexed.idx == palette_index(pc);
+    const Rgb rgb = vga_palette[pc];
+    return VTERM_COLOR_IS_RGB(&shown) && shown.rgb.red == rgb.red && shown.rgb.green == rgb.green &&
+           shown.rgb.blue == rgb.blue;
+}
+
+// What the renderer is told of the terminal, and what libvterm is made to
+// be: with its erase in colour or without.
+struct Kind {
+    bool line_feed_returns = true;
+    bool erases_in_colour = true;
+    VtRenderer::Colours colours = VtRenderer::Colours::terminal_palette;
+};
+
+std::string describe(const Kind& kind) {
+    return std::string(kind.line_feed_returns ? "LF returns" : "LF only") +
+           (kind.erases_in_colour ? ", erase in colour" : ", erase without colour") +
+           (kind.colours == VtRenderer::Colours::pc_palette ? ", the PC's palette" : ", the terminal's palette");
+}
+
 class Terminal {
 public:
-    explicit Terminal(bool line_feed_returns, int columns = 80, int rows = 25)
-        : line_feed_returns_(line_feed_returns), renderer_({utf8_glyphs(), line_feed_returns}) {
+    explicit Terminal(Kind kind = {}, int columns = 80, int rows = 25)
+        : kind_(kind),
+          renderer_({.glyphs = utf8_glyphs(),
+                     .line_feed_returns = kind.line_feed_returns,
+                     .colours = kind.colours,
+                     .erases_in_colour = kind.erases_in_colour},
+                    sent_, [this] { return window_; }) {
         vterm_ = vterm_new(rows, columns);
         vterm_set_utf8(vterm_, 1);
         screen_ = vterm_obtain_screen(vterm_);
@@ -42,24 +72,28 @@ public:
 
     // What the renderer sent, as the program writes it.
     std::string show(const Screen& screen, int columns = 80, int rows = 25) {
-        std::string out;
-        renderer_.update(screen, columns, rows, out);
-        feed(out);
-        return out;
+        window_ = {columns, rows};
+        sent_.clear();
+        renderer_.update(screen);
+        feed(sent_);
+        return sent_;
     }
     // Bytes reaching the emulator, after the kernel's LF to CR LF if on.
     void feed(std::string_view bytes) {
         std::string received;
         for (char c : bytes) {
-            if (c == '\n' && line_feed_returns_) received += '\r';
+            if (c == '\n' && kind_.line_feed_returns) received += '\r';
             received += c;
         }
+        if (!kind_.erases_in_colour) received = erase_without_colour_.pass(received);
         vterm_input_write(vterm_, received.data(), received.size());
     }
     void resize(int columns, int rows) { vterm_set_size(vterm_, rows, columns); }
     VtRenderer& renderer() { return renderer_; }
 
-    // The first cell that does not look as the screen says, or "".
+    // The first cell that does not look as the screen says, or "": its
+    // character, its colours (a blank's background only), and no attribute
+    // besides.
     std::string difference(const Screen& screen) const {
         for (int row = 1; row <= Screen::height; ++row)
             for (int column = 1; column <= Screen::width; ++column) {
@@ -68,12 +102,13 @@ public:
                 vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &got);
                 const char32_t character = got.chars[0] ? static_cast<char32_t>(got.chars[0]) : U' ';
                 const bool blank = want.character == ' ' || want.character == 0 || want.character == 255;
+                const VTermScreenCellAttrs& attributes = got.attrs;
                 const bool same = character == cp437::to_unicode(want.character) &&
-                                  VTERM_COLOR_IS_INDEXED(&got.bg) &&
-                                  got.bg.indexed.idx == palette_index(background(want.attribute)) &&
-                                  (blank || (VTERM_COLOR_IS_INDEXED(&got.fg) &&
-                                             got.fg.indexed.idx == palette_index(foreground(want.attribute)))) &&
-                                  !got.attrs.bold;
+                                  shows(got.bg, background(want.attribute), kind_.colours) &&
+                                  (blank || shows(got.fg, foreground(want.attribute), kind_.colours)) &&
+                                  !attributes.bold && !attributes.underline && !attributes.italic &&
+                                  !attributes.blink && !attributes.reverse && !attributes.strike &&
+                                  attributes.font == 0;
                 if (!same)
                     return "cell " + std::to_string(column) + "," + std::to_string(row) + ": wanted " +
                            std::to_string(want.character) + " in " + std::to_string(want.attribute) + ", shown U+" +
@@ -87,7 +122,10 @@ public:
     }
 
 private:
-    bool line_feed_returns_;
+    Kind kind_;
+    EraseWithoutColour erase_without_colour_;
+    std::string sent_;
+    WindowSize window_{80, 25};
     VtRenderer renderer_;
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;
@@ -116,25 +154,40 @@ std::string random_text(std::mt19937& random) {
 
 }  // namespace
 
+// Every kind of terminal the renderer is set up for.
+constexpr auto kinds = std::to_array<Kind>({
+    {},
+    {.line_feed_returns = false},
+    {.erases_in_colour = false},
+    {.colours = VtRenderer::Colours::pc_palette},
+    {.line_feed_returns = false, .erases_in_colour = false, .colours = VtRenderer::Colours::pc_palette},
+});
+
+// Where a drawing of the whole window starts: the character set, the
+// scrolling region and insert mode as at the terminal's start, then the
+// attributes reset with the first colour.
+constexpr std::string_view vt_modes_reset = "\017\033(B\033[r\033[4l";
+
 TEST(VtRenderer, TheTerminalShowsWhatTheScreenHoldsAfterEveryUpdate) {
-    for (bool line_feed_returns : {true, false}) {
+    for (const Kind& kind : kinds) {
         std::mt19937 random(1987);
-        Terminal terminal(line_feed_returns);
+        Terminal terminal(kind);
         Screen screen;
         for (int update = 0; update < 400; ++update) {
             screen.write(random_text(random));
             if (update % 97 == 0) screen.clear(normal);
             terminal.show(screen);
-            ASSERT_EQ(terminal.difference(screen), "") << "update " << update << ", LF returns " << line_feed_returns;
+            ASSERT_EQ(terminal.difference(screen), "") << "update " << update << ", " << describe(kind);
         }
     }
 }
 
 TEST(VtRenderer, OnlyWhatChangedIsSentAndAColourOnlyWhereItChanges) {
-    Terminal terminal(true);
+    Terminal terminal;
     Screen screen;
     screen.write("\033[0;1;31mHello\033[5;10Hworld");
-    terminal.show(screen);
+    EXPECT_TRUE(terminal.show(screen).starts_with(std::string(vt_modes_reset) + "\033[0;37;40m\033[2J"))
+        << "the first drawing starts from the terminal's start";
     EXPECT_EQ(terminal.show(screen), "") << "nothing changed, nothing sent";
 
     screen.write("\033[1;3HL");
@@ -146,8 +199,32 @@ TEST(VtRenderer, OnlyWhatChangedIsSentAndAColourOnlyWhereItChanges) {
     EXPECT_EQ(terminal.difference(screen), "");
 }
 
+TEST(VtRenderer, ThePcPaletteGoesOutIn24BitColourOnlyWhereItChanges) {
+    Terminal terminal({.colours = VtRenderer::Colours::pc_palette});
+    Screen screen;
+    screen.write("\033[0;1;31;41mA");
+    EXPECT_EQ(terminal.show(screen), std::string(vt_modes_reset) +
+                                         "\033[0;38;2;170;170;170;48;2;0;0;0m\033[2J\033[H"
+                                         "\033[38;2;255;85;85;48;2;170;0;0mA");
+    struct Change {
+        std::string_view text, sent;
+    };
+    const auto changes = std::to_array<Change>({
+        {"\033[1;30mB", "\033[38;2;85;85;85mB"},   // dark grey on the red
+        {"\033[40mC", "\033[48;2;0;0;0mC"},        // the background alone
+        {"\033[0;33mD", "\033[38;2;170;85;0mD"},   // brown, the black kept
+        {"\033[1;34mE", "\033[38;2;85;85;255mE"},  // bright blue
+        {"\033[0;1;31;41mF", "\033[38;2;255;85;85;48;2;170;0;0mF"},
+    });
+    for (const Change& change : changes) {
+        screen.write(change.text);
+        EXPECT_EQ(terminal.show(screen), change.sent);
+    }
+    EXPECT_EQ(terminal.difference(screen), "");
+}
+
 TEST(VtRenderer, ATooSmallWindowShowsTheSizeNeededUntilItIsLargeEnough) {
-    Terminal terminal(true);
+    Terminal terminal;
     Screen screen;
     screen.write("\033[20;64Hx\033[1;1H");  // needs 64 x 20
     terminal.show(screen);
@@ -160,7 +237,7 @@ TEST(VtRenderer, ATooSmallWindowShowsTheSizeNeededUntilItIsLargeEnough) {
 
     terminal.resize(64, 20);
     terminal.show(screen, 64, 20);
-    Terminal whole(true, 64, 20);
+    Terminal whole({}, 64, 20);
     whole.show(screen, 64, 20);
     for (int row = 1; row <= 20; ++row)
         EXPECT_EQ(terminal.show(screen, 64, 20), "") << "the screen is back whole";
@@ -174,14 +251,38 @@ TEST(VtRenderer, ATooSmallWindowShowsTheSizeNeededUntilItIsLargeEnough) {
     EXPECT_EQ(extent.rows, 20);
 }
 
-TEST(VtRenderer, ATerminalThatLostItsScreenIsDrawnWholeAgain) {
-    Terminal terminal(true);
-    Screen screen;
-    screen.write("\033[0;1;31;41m\333\262\261\033[40m\n\033[1;30mEnter Name : ");
-    terminal.show(screen);
-    terminal.feed("\033[0m\033[2J\033[H[1]+  Stopped   appgen\r\n$ fg\r\n");  // a shell meanwhile
-    EXPECT_NE(terminal.difference(screen), "");
-    terminal.renderer().forget_what_is_shown();
-    terminal.show(screen);
-    EXPECT_EQ(terminal.difference(screen), "");
+// What another writer may leave behind: attributes, another character set,
+// a scrolling region, insert mode.
+TEST(VtRenderer, ATerminalThatLostItsScreenIsDrawnWholeAgainWhateverItWasLeftIn) {
+    struct Garbling {
+        std::string_view what, bytes;
+    };
+    const auto garblings = std::to_array<Garbling>({
+        {"a shell after a stop", "\033[0m\033[2J\033[H[1]+  Stopped   appgen\r\n$ fg\r\n"},
+        {"reverse video", "\033[7mmessage from root\r\n"},
+        {"bold, underline, blink, italic", "\033[1;4;5;3mmessage\r\n"},
+        {"DEC graphics in G0", "\033(0lqqk\r\n"},
+        {"DEC graphics in G1, shifted in", "\033)0\016lqqk\r\n"},
+        {"a scrolling region", "\033[3;10r\033[10;1H"},
+        {"insert mode", "\033[4h"},
+    });
+    for (const Kind& kind : kinds) {
+        Terminal terminal(kind);
+        Screen screen;
+        for (int row = 1; row <= Screen::height; ++row)
+            screen.write("\033[0;1;31;41m\333\262\261\033[40m \033[1;30mEnter\033[0;33m name\033[0m ~ row " +
+                         std::to_string(row) + (row < Screen::height ? "\n" : ""));
+        terminal.show(screen);
+        char changed = 'A';
+        for (const Garbling& garbling : garblings) {
+            terminal.feed(garbling.bytes);
+            terminal.renderer().forget_what_is_shown();
+            terminal.show(screen);
+            EXPECT_EQ(terminal.difference(screen), "") << "after " << garbling.what << ", " << describe(kind);
+            // And a change after it lands where it is written.
+            screen.write("\033[12;2H" + std::string(1, changed++) + "\033[25;1H");
+            terminal.show(screen);
+            EXPECT_EQ(terminal.difference(screen), "") << "a change after " << garbling.what << ", " << describe(kind);
+        }
+    }
 }

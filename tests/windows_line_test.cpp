@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/fatal_signals.h"
+#include "system/fatal_signals.h"
 #include "console/keyboard.h"
 #include "console/windows_keys.h"
 

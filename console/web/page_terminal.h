@@ -4,18 +4,21 @@
 // ============================================================================
 // The page hands the program an object, Module.pageTerminal, that holds
 // its terminal's keys and takes its output: the calls below are the whole
-// of what passes between them.  The page's side is page/appgen.js.
+// of what passes between them.  The page's side is page/page.js.
 
 #include <cstddef>
-#include <string_view>
 
 namespace page_terminal {
 
-// The terminal parses these bytes, UTF-8 and VT sequences, as they come.
-void write(std::string_view bytes);
+// A character device in the program's file system whose writes go to the
+// terminal, which parses them (UTF-8 and VT sequences) as they come; the
+// descriptor open on it for writing, or -1.
+int open_output();
 
-int columns();
-int rows();
+struct Size {
+    int columns, rows;
+};
+Size size();
 
 enum class Wait { keys = 1, timed_out = 0, resized = 2, ended = -1 };
 

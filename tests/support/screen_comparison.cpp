@@ -1,6 +1,8 @@
 #include "support/screen_comparison.h"
 
-#include "console/cp437.h"
+#include <cstdio>
+
+#include "system/cp437.h"
 
 namespace {
 
@@ -11,9 +13,23 @@ int palette_index(std::uint8_t pc) { return to_ansi[pc & 0x07] + (pc & bright ? 
 
 std::string describe(int column, int row) { return std::to_string(column) + "," + std::to_string(row); }
 
+int rgb_of(std::uint8_t pc) {
+    const Rgb rgb = vga_palette[pc];
+    return rgb.red << 16 | rgb.green << 8 | rgb.blue;
+}
+
+// A palette index, or a 24-bit colour as #RRGGBB.
+std::string colour_of(int index, int rgb) {
+    if (rgb < 0) return std::to_string(index);
+    char hex[12];
+    std::snprintf(hex, sizeof hex, "#%06X", static_cast<unsigned>(rgb));
+    return hex;
+}
+
 }  // namespace
 
-std::string difference(const TerminalSession& session, const Screen& screen, int window_rows, DefaultColours defaults) {
+std::string difference(const TerminalSession& session, const Screen& screen, int window_rows, DefaultColours defaults,
+                       CellColours colours) {
     for (int row = 1; row <= window_rows; ++row)
         for (int column = 1; column <= Screen::width; ++column) {
             const Cell& want = screen.cell(column, row);
@@ -23,11 +39,17 @@ std::string difference(const TerminalSession& session, const Screen& screen, int
                 if (shown.background == -1) shown.background = palette_index(black);
             }
             const bool blank = want.character == ' ' || want.character == 0 || want.character == 255;
-            if (shown.character != cp437::to_unicode(want.character) ||
-                shown.background != palette_index(background(want.attribute)) ||
-                (!blank && shown.foreground != palette_index(foreground(want.attribute))) || shown.bold)
+            const bool in_palette = colours == CellColours::terminal_palette;
+            const bool background_shown = in_palette ? shown.background == palette_index(background(want.attribute))
+                                                     : shown.background_rgb == rgb_of(background(want.attribute));
+            const bool foreground_shown = in_palette ? shown.foreground == palette_index(foreground(want.attribute))
+                                                     : shown.foreground_rgb == rgb_of(foreground(want.attribute));
+            if (shown.character != cp437::to_unicode(want.character) || !background_shown ||
+                (!blank && !foreground_shown) || shown.bold || shown.decorated)
                 return "cell " + describe(column, row) + ": shown " + session.text(row, column, column) + " in " +
-                       std::to_string(shown.foreground) + " on " + std::to_string(shown.background) + ", held " +
+                       colour_of(shown.foreground, shown.foreground_rgb) + " on " +
+                       colour_of(shown.background, shown.background_rgb) + (shown.decorated ? ", decorated" : "") +
+                       ", held " +
                        std::to_string(want.character) + " in attribute " + std::to_string(want.attribute);
         }
     if (session.cursor_column() != screen.cursor_column() || session.cursor_row() != screen.cursor_row())

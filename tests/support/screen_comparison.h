@@ -12,7 +12,12 @@
 // light grey on black, as wine's console writes the PC's normal colours.
 enum class DefaultColours { none, normal };
 
+// How the PC's colours are to show: as the terminal's palette has them, or
+// in the PC's own 24-bit colours.
+enum class CellColours { terminal_palette, pc_palette };
+
 // The first difference on the window's rows, or "" where the terminal shows
-// the screen.
+// the screen; no cell shows an attribute besides its colours.
 std::string difference(const TerminalSession& session, const Screen& screen, int window_rows = Screen::height,
-                       DefaultColours defaults = DefaultColours::none);
+                       DefaultColours defaults = DefaultColours::none,
+                       CellColours colours = CellColours::terminal_palette);

@@ -4,7 +4,7 @@
 // ============================================================================
 // Signals interrupt system calls and pipes take partial writes; a descriptor
 // that a parent left non-blocking says "try again".  These loops finish the
-// job or report that it cannot be done.  On Windows (fd_io_windows.cpp) the
+// job or report that it cannot be done.  On Windows (windows/fd_io.cpp) the
 // descriptors are the C runtime's, written with WriteFile on their handles;
 // read_some is POSIX's alone.
 

@@ -1,4 +1,4 @@
-#include "console/fd_io.h"
+#include "system/fd_io.h"
 
 #include <cerrno>
 #include <poll.h>

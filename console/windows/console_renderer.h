@@ -15,18 +15,18 @@
 
 #include <array>
 
+#include "console/renderer.h"
 #include "console/screen.h"
 
-class WindowsRenderer {
+class WindowsRenderer final : public Renderer {
 public:
     explicit WindowsRenderer(HANDLE output) : output_(output) {}
 
-    void update(const Screen& screen);
-    // The next update draws everything anew.
-    void forget_what_is_shown() { known_ = false; }
+    void update(const Screen& screen) override;
+    void forget_what_is_shown() override { known_ = false; }
     // The cursor on a line of its own below the screen's cursor, for what
     // the shell writes next.
-    void finish();
+    void finish() override;
 
 private:
     void draw_window(const Screen& screen);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
+#include "system/cp437.h"
 
 inline std::wstring windows_name(std::string_view cp437_name) {
     std::wstring name;

@@ -1,11 +1,9 @@
-#include "console/terminal_mode.h"
+#include "console/posix/terminal_mode.h"
 
-#include <array>
 #include <cerrno>
 #include <unistd.h>
 
-#include "console/fatal_signals.h"
-#include "console/signal_keys.h"
+#include "system/fatal_signals.h"
 
 namespace {
 
@@ -152,16 +150,3 @@ bool RedrawSignals::take() {
     redraw_requested = 0;
     return requested;
 }
-
-// ---------------------------------------------------------------------------
-// Signal keys
-// ---------------------------------------------------------------------------
-
-namespace {
-
-constexpr auto signal_numbers = std::to_array<int>({SIGINT, SIGQUIT, SIGTSTP});
-static_assert(signal_numbers.size() == static_cast<std::size_t>(SignalKey::suspend) + 1);
-
-}  // namespace
-
-void raise_signal_of(SignalKey key) { raise(signal_numbers[static_cast<std::size_t>(key)]); }

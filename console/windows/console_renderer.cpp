@@ -1,9 +1,9 @@
-#include "console/windows_renderer.h"
+#include "console/windows/console_renderer.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "console/cp437.h"
+#include "system/cp437.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/windows_console_keys.h"
+#include "console/windows/console_keys.h"
 
 #include <algorithm>
 

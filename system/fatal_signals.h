@@ -7,14 +7,16 @@
 // either is so, a handler stands: it puts the terminal's own modes and
 // colours back, removes the unfinished file, and ends the process as the
 // signal would have, so that the parent sees the true cause.  What the
-// program was started to ignore stays ignored.
+// program was started to ignore stays ignored.  The note of what there is
+// to undo is kept the same way on every system (fatal_signals.cpp); each
+// system holds the signals back and installs its handlers:
 //
-// POSIX (fatal_signals.cpp): HUP, INT, QUIT, TERM, USR1, USR2, ALRM,
+// POSIX (posix/fatal_signals.cpp): HUP, INT, QUIT, TERM, USR1, USR2, ALRM,
 // VTALRM, PROF and XCPU; the process dies by the signal.  The handlers call
 // only async-signal-safe functions: tcsetattr, write, unlink, sigaction,
 // sigprocmask and raise.
 //
-// Windows (fatal_signals_windows.cpp): the console's control events (Ctrl-C,
+// Windows (windows/fatal_signals.cpp): the console's control events (Ctrl-C,
 // Ctrl-Break, its window closed, logoff, shutdown), which come on a thread
 // of their own, and SIGINT, which the line editor's interrupt key raises.
 // The process ends with STATUS_CONTROL_C_EXIT (0xC000013A), the status that

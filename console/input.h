@@ -1,0 +1,57 @@
+#pragma once
+// ============================================================================
+// Input: where the console's keys and words come from
+// ============================================================================
+// Two kinds, one each run: a redirected input (redirected_input.h), whose
+// bytes are the keys and the words as they stand, and a terminal's keyboard
+// (keyboard.h), whose keys are decoded and whose lines are typed, edited
+// and echoed.  The PC's two codes for a key without a character are handed
+// out here, for both.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+// What the console does at a wait for input.
+struct WaitHooks {
+    std::function<void()> before_wait;  // shows the screen
+    std::function<void()> redraw;       // the terminal lost its screen: draw it whole
+};
+
+struct Key {
+    std::uint8_t code;  // 0 announces an extended key
+    std::uint8_t scan_code = 0;
+};
+
+class Input {
+public:
+    virtual ~Input() = default;
+
+    // One key, unechoed: its code, or 0 and at the next call the second
+    // code of a key without a character.  27 also once the input has ended.
+    std::uint8_t read_key();
+    // Stores the next white-space delimited word, cut to destination.size()
+    // - 1 bytes and a terminating zero, and returns its length, which counts
+    // any zero bytes in it; an empty word once the input has ended.
+    std::size_t read_word(std::span<char> destination);
+    // The words left on the line of the last word are dropped: the next
+    // read_word takes the first word of a line yet to come.
+    virtual void drop_rest_of_line() = 0;
+
+protected:
+    // A word holds none of these: the blank, and TAB to CR.
+    static constexpr bool is_white_space(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
+    // Ctrl-Z, the DOS end of a text.
+    static constexpr unsigned char end_of_text = 26;
+
+private:
+    // The next key, Escape once the input has ended.
+    virtual Key next_key() = 0;
+    // The next word, into a destination of at least one byte that holds an
+    // empty word.
+    virtual std::size_t next_word(std::span<char> destination) = 0;
+
+    std::optional<std::uint8_t> second_code_;
+};

@@ -1,0 +1,71 @@
+// ============================================================================
+// The console's device on Windows: a console on the standard input and
+// output, or not
+// ============================================================================
+// A console (as GetConsoleMode tells it: NUL is a device and no console) is
+// drawn on through the console API, cell by cell, and its keys come as key
+// events.  A file or pipe is read and written in binary mode, as on POSIX:
+// the recording goes out byte for byte, and a byte 26 in the input is the
+// keyboard's to see.
+
+#include "console/device.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "console/keyboard.h"
+#include "console/redirected_input.h"
+#include "console/terminal_traits.h"
+#include "console/windows/console_keys.h"
+#include "console/windows/console_mode.h"
+#include "console/windows/console_renderer.h"
+#include "console/windows_keys.h"
+
+namespace {
+
+std::string_view environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+bool is_console(HANDLE handle) {
+    DWORD mode = 0;
+    return GetConsoleMode(handle, &mode) != FALSE;
+}
+
+struct WindowsDevice final : Device {
+    WindowsDevice(int input_fd, int output_fd, WaitHooks hooks)
+        : input_handle(GetStdHandle(STD_INPUT_HANDLE)),
+          output_handle(GetStdHandle(STD_OUTPUT_HANDLE)),
+          console_mode(input_handle, output_handle, !keeps_terminal_palette(environment("APPGEN_COLOURS"))) {
+        const bool output_is_console = is_console(output_handle);
+        this->output_fd = output_fd;
+        output_is_device = !output_is_console && GetFileType(output_handle) == FILE_TYPE_CHAR;
+        // The C runtime's text mode would end a read at a byte 26 and put a
+        // CR before each LF written: a file or pipe is taken in binary mode.
+        if (!console_mode.active()) _setmode(input_fd, _O_BINARY);
+        if (!output_is_console) _setmode(output_fd, _O_BINARY);
+        input_is_terminal = console_mode.active();
+        if (output_is_console || input_is_terminal) screen = std::make_unique<Screen>();
+        if (output_is_console) renderer = std::make_unique<WindowsRenderer>(output_handle);
+        if (input_is_terminal)
+            input = std::make_unique<Keyboard>(std::make_unique<WindowsConsoleKeys>(input_handle, hooks),
+                                               windows_line_keys(), *screen, hooks);
+        else
+            input = std::make_unique<RedirectedInput>(InputDevice(input_fd), std::move(hooks));
+    }
+
+    const HANDLE input_handle;
+    const HANDLE output_handle;
+    WindowsConsoleMode console_mode;
+};
+
+}  // namespace
+
+// The console's renderer writes its cells itself; nothing goes to `out`.
+std::unique_ptr<Device> open_standard_device(std::string&, WaitHooks hooks) {
+    return std::make_unique<WindowsDevice>(0, 1, std::move(hooks));
+}
