@@ -6,8 +6,9 @@
 // where the bytes go, the renderer when the output is a terminal, the input
 // and whether someone types it.  posix/device.cpp sets up a POSIX terminal
 // or a file or pipe; windows/device.cpp a Windows console or a file or
-// pipe.  Whatever the set-up changed on the terminal is undone when the
-// device goes, after the console's last bytes are out.
+// pipe; web/device.cpp a web page's terminal.  Whatever the set-up changed
+// on the terminal is undone when the device goes, after the console's last
+// bytes are out.
 
 #include <memory>
 #include <optional>

@@ -8,7 +8,9 @@
 // waits in pselect with the redraw signals let through while they are
 // handled, and in the read itself where none are, as with a file or pipe
 // and no terminal (posix/input_device.cpp); Windows reads its handle with
-// ReadFile (windows/input_device.cpp).
+// ReadFile (windows/input_device.cpp); a web page's program sleeps until
+// its terminal has keys, a timer runs out or the terminal takes a new size
+// (web/input_device.cpp).
 
 #include <chrono>
 #include <cstddef>
