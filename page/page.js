@@ -160,6 +160,11 @@ function outcomeOf(status, application, errors) {
 const program = PROGRAMS.includes(new URLSearchParams(location.search).get('program'))
   ? new URLSearchParams(location.search).get('program') : PROGRAMS[0];
 const createProgram = import(`./${program}.js`).then((module) => module.default);
+// The program's code, fetched and compiled once, while the terminal opens;
+// each run is an instance of its own.  A host that does not serve .wasm
+// as application/wasm has it compiled from its bytes.
+const programCode = WebAssembly.compileStreaming(fetch(`./${program}.wasm`)).catch(() =>
+  fetch(`./${program}.wasm`).then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
 
 const element = document.getElementById('terminal');
 const outcome = document.getElementById('outcome');
@@ -258,6 +263,11 @@ async function run() {
   const instance = await (await createProgram)({
     pageTerminal: terminal,
     noInitialRun: true,
+    instantiateWasm: (imports, receiveInstance) => {
+      programCode.then((code) => WebAssembly.instantiate(code, imports))
+        .then((made) => receiveInstance(made), (error) => showFailure(error));
+      return {};
+    },
     print: () => {},
     // What the program says on its standard error shows on its terminal,
     // as a terminal's would, and below it.
@@ -310,8 +320,12 @@ function fitToWindow() {
   if (columns !== term.cols || rows !== term.rows) term.resize(columns, rows);
 }
 
+function showFailure(error) {
+  outcome.textContent = `The program could not run here: ${error.message}`;
+}
+
 function start() {
-  run().catch((error) => { outcome.textContent = `The program could not run here: ${error.message}`; });
+  run().catch(showFailure);
 }
 
 again.addEventListener('click', start);
