@@ -11,17 +11,21 @@ static_assert(Console::escape_key == keys::escape);
 // ---------------------------------------------------------------------------
 
 Console::Console()
-    : device_(open_standard_device(output_buffer_,
+    : device_(open_standard_device(screen_output_.bytes,
                                    {.before_wait = [this] { show(); }, .redraw = [this] { redraw(); }})),
       screen_(device_->screen.get()),
-      output_is_device_(device_->output_is_device) {
-    if (!device_->renderer) recording_.emplace(output_buffer_);
-    output_buffer_.reserve(recording_buffer_size);
+      recording_is_device_(device_->recording_is_device) {
+    screen_output_.fd = device_->screen_fd;
+    recording_output_.fd = device_->recording_fd;
+    if (device_->recording_fd >= 0) {
+        recording_.emplace(recording_output_.bytes);
+        recording_output_.bytes.reserve(recording_buffer_size);
+    }
 }
 
 Console::~Console() {
-    if (device_->renderer) {
-        show();
+    if (device_->renderer && device_->screen_is_ours()) {
+        device_->renderer->update(*screen_);
         device_->renderer->finish();
     }
     send_buffered();
@@ -32,9 +36,13 @@ Console::~Console() {
 // ---------------------------------------------------------------------------
 
 // Before each wait and at the end: a terminal gets what changed on its
-// screen, a recording what it holds so far.
+// screen, a recording what it holds so far.  A terminal that is not ours
+// for now is left as it is, and drawn whole once it is ours again.
 void Console::show() {
-    if (device_->renderer) device_->renderer->update(*screen_);
+    if (device_->renderer) {
+        if (device_->screen_is_ours()) device_->renderer->update(*screen_);
+        else device_->renderer->forget_what_is_shown();
+    }
     send_buffered();
 }
 
@@ -44,16 +52,20 @@ void Console::redraw() {
 }
 
 void Console::send_buffered() {
-    if (!output_failed_ && !output_buffer_.empty())
-        output_failed_ = write_all(device_->output_fd, output_buffer_) != output_buffer_.size();
-    output_buffer_.clear();
+    recording_output_.send();
+    screen_output_.send();
+}
+
+void Console::Output::send() {
+    if (!failed && !bytes.empty() && fd >= 0) failed = write_all(fd, bytes) != bytes.size();
+    bytes.clear();
 }
 
 void Console::write_text(std::string_view text) {
     if (screen_) screen_->write(text);
     if (!recording_) return;
     recording_->write_text(text);
-    if (!output_is_device_ && output_buffer_.size() >= recording_buffer_size) send_buffered();
+    if (!recording_is_device_ && recording_output_.bytes.size() >= recording_buffer_size) recording_output_.send();
 }
 
 void Console::clear_screen() {

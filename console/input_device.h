@@ -20,12 +20,23 @@
 class InputDevice {
 public:
     explicit InputDevice(int fd) : fd_(fd) {}
+    // A terminal's, which can go away: its input, in key mode, never ends
+    // but by a hang-up.  Once gone it no longer answers as a terminal.
+    static InputDevice of_terminal(int fd) {
+        InputDevice device(fd);
+        device.terminal_ = true;
+        return device;
+    }
 
-    enum class Outcome { bytes, ended, timed_out, redraw };
+    enum class Outcome { bytes, ended, hung_up, timed_out, redraw };
 
     // Waits at most `limit` (none: as long as it takes) until there is
     // input, and appends what is there to `into`, at most `room` bytes.
-    // ended: the end of the input, or a read that failed.  On Windows,
+    // ended: the end of the input, or a read that failed.  hung_up: the
+    // terminal went away (an input error, or an end of its input, which in
+    // key mode nothing else gives); the end of the run, never of the input.
+    // Another device whose other side can go away (a caller's connection)
+    // says so the same way.  On Windows,
     // where no terminal's key strings are decoded and nothing asks for a
     // limit, a read waits for its bytes.
     Outcome read(std::string& into, std::size_t room, std::optional<std::chrono::milliseconds> limit);
@@ -34,4 +45,5 @@ public:
 
 private:
     int fd_;
+    bool terminal_ = false;
 };

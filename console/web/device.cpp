@@ -28,7 +28,7 @@ struct WebDevice final : Device {
         umask(022);
 
         const Codeset utf8 = Codeset::named("UTF-8");
-        output_fd = page_terminal::open_output();
+        screen_fd = page_terminal::open_output();
         screen = std::make_unique<Screen>();
         // xterm.js erases in the colour in effect, and knows the VT's modes.
         VtRenderer::Settings settings{
