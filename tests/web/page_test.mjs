@@ -1,16 +1,16 @@
 // ============================================================================
 // The web page in headless Chromium, against the native program in a pty
 // ============================================================================
-//   node --test tests/web/
+//   node --test tests/web/page_test.mjs     (tests/run-web builds what it needs)
 // Each case types its keys into the page as real key events, one step at a
 // time, and keeps the terminal's screen (term.buffer.active) once the
 // program waits again.  The same bytes, as the page's terminal sent them,
 // are then typed into the native program in a pseudo-terminal
 // (native_screens, through libvterm), whose window takes each size that the
 // page's terminal took, and the two are held cell for cell: characters,
-// palette colours, the cursor.  At the end the file that the
-// page offers is fetched and held byte for byte against the file that the
-// native run left, and a run that saved nothing offers none and says so.
+// palette colours, the cursor.  At the end the file that the page offers is
+// fetched and held byte for byte against the file that the native run
+// left, and a run that saved nothing offers none and says so.
 //
 // APPGEN_SITE: the built page (build-web/site); APPGEN_NATIVE_BUILD: a native
 // build with its tests (build), whose programs and native_screens are used.
