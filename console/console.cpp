@@ -25,13 +25,16 @@ std::string pc_sgr(std::uint8_t attribute) {
 
 }  // namespace
 
+bool Device::send(std::string_view bytes) { return write_all(output_fd, bytes) == bytes.size(); }
+
 // ---------------------------------------------------------------------------
 // Set-up and end
 // ---------------------------------------------------------------------------
 
-Console::Console()
-    : device_(open_standard_device(screen_, output_buffer_,
-                                   {.before_wait = [this] { show(); }, .redraw = [this] { redraw(); }})),
+Console::Console() : Console(open_standard_device) {}
+
+Console::Console(const DeviceOpener& open)
+    : device_(open(screen_, output_buffer_, {.before_wait = [this] { show(); }, .redraw = [this] { redraw(); }})),
       screen_drawn_(device_->renderer != nullptr),
       output_is_device_(device_->output_is_device) {}
 
@@ -61,7 +64,7 @@ void Console::redraw() {
 
 void Console::send_buffered() {
     if (!output_failed_ && !output_buffer_.empty())
-        output_failed_ = write_all(device_->output_fd, output_buffer_) != output_buffer_.size();
+        output_failed_ = !device_->send(output_buffer_);
     output_buffer_.clear();
 }
 
@@ -95,6 +98,8 @@ std::uint8_t Console::read_key() { return device_->input->read_key(); }
 std::size_t Console::read_word(std::span<char> destination) { return device_->input->read_word(destination); }
 
 bool Console::input_is_terminal() const { return device_->input_is_terminal; }
+
+bool Console::time_is_up() const { return device_->time_is_up(); }
 
 std::string Console::as_typed(std::string_view word) const {
     if (!device_->names_typed_in) return std::string(word);

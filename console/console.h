@@ -25,14 +25,15 @@
 #include <string>
 #include <string_view>
 
+#include "console/device.h"
 #include "console/screen.h"
-
-struct Device;
 
 class Console {
 public:
-    // Set-up changes nothing on the screen.
+    // Set-up changes nothing on the screen: on the standard input and
+    // output, or on the device that `open` sets up.
     Console();
+    explicit Console(const DeviceOpener& open);
     // Shows the screen as it stands and hands the terminal back.
     ~Console();
 
@@ -63,6 +64,10 @@ public:
     // Whether the words come from someone at a terminal, who can be asked
     // again.
     bool input_is_terminal() const;
+
+    // Whether the input ended because the time allowed for it ran out (a
+    // door's caller's time).
+    bool time_is_up() const;
 
     // A word as it was typed, for a name that the system takes as it is (a
     // file name).  POSIX: its CP437 characters in the terminal's own

@@ -6,12 +6,15 @@
 // where the bytes go, the renderer when the output is a terminal, the input
 // and whether someone types it.  posix/device.cpp sets up a POSIX terminal
 // or a file or pipe; windows/device.cpp a Windows console or a file or
-// pipe.  Whatever the set-up changed on the terminal is undone when the
-// device goes, after the console's last bytes are out.
+// pipe; door_device.h a BBS caller's line.  Whatever the set-up changed on
+// the terminal is undone when the device goes, after the console's last
+// bytes are out.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/codeset.h"
 #include "console/input.h"
@@ -31,7 +34,16 @@ struct Device {
     // The character set a name typed at the terminal is taken in, where it
     // is not CP437.
     std::optional<Codeset> names_typed_in;
+
+    // Sends the console's bytes to output_fd: false when not all went out.
+    virtual bool send(std::string_view bytes);
+    // Whether the input ended because the time allowed for it ran out.
+    virtual bool time_is_up() const { return false; }
 };
+
+// What sets up a device for the console: the standard one below, or a
+// door's (door_device.h).
+using DeviceOpener = std::function<std::unique_ptr<Device>(Screen& screen, std::string& out, WaitHooks hooks)>;
 
 // The standard input and output.  The renderer shows `screen` and appends
 // its bytes to `out`; typed lines echo into `screen`; every wait for input

@@ -1,13 +1,14 @@
 #pragma once
 // ============================================================================
-// Input device: bytes from the input descriptor, and the waits for them
+// Input device: bytes from where the input comes, and the waits for them
 // ============================================================================
 // Every wait for input goes through here, so that the console can show its
-// screen first and a redraw signal can cut a wait short.  The descriptor is
-// passed in, and it may have been left non-blocking by a parent.  POSIX
-// waits in pselect with the redraw signals let through while they are
-// handled (posix/input_device.cpp); Windows reads its handle with ReadFile
-// (windows/input_device.cpp).
+// screen first and a redraw can cut a wait short.  A descriptor's input
+// (DescriptorInput) is the standard input, which a parent may have left
+// non-blocking: POSIX waits in pselect with the redraw signals let through
+// while they are handled (posix/input_device.cpp); Windows reads its handle
+// with ReadFile (windows/input_device.cpp).  A door's caller has an input
+// of its own (door_device.h).
 
 #include <chrono>
 #include <cstddef>
@@ -16,18 +17,24 @@
 
 class InputDevice {
 public:
-    explicit InputDevice(int fd) : fd_(fd) {}
+    virtual ~InputDevice() = default;
 
     enum class Outcome { bytes, ended, timed_out, redraw };
 
     // Waits at most `limit` (none: as long as it takes) until there is
     // input, and appends what is there to `into`, at most `room` bytes.
-    // ended: the end of the input, or a read that failed.  On Windows,
-    // where no terminal's key strings are decoded and nothing asks for a
-    // limit, a read waits for its bytes.
-    Outcome read(std::string& into, std::size_t room, std::optional<std::chrono::milliseconds> limit);
+    // ended: the end of the input, or a read that failed.
+    virtual Outcome read(std::string& into, std::size_t room, std::optional<std::chrono::milliseconds> limit) = 0;
+};
 
-    int fd() const { return fd_; }
+// The input of a descriptor passed in.  On Windows, where no terminal's key
+// strings are decoded and nothing asks for a limit, a read waits for its
+// bytes.
+class DescriptorInput final : public InputDevice {
+public:
+    explicit DescriptorInput(int fd) : fd_(fd) {}
+
+    Outcome read(std::string& into, std::size_t room, std::optional<std::chrono::milliseconds> limit) override;
 
 private:
     int fd_;

@@ -13,7 +13,7 @@
 
 class RedirectedInput final : public Input {
 public:
-    RedirectedInput(InputDevice device, WaitHooks hooks) : bytes_(device, std::move(hooks)) {}
+    RedirectedInput(std::unique_ptr<InputDevice> device, WaitHooks hooks) : bytes_(std::move(device), std::move(hooks)) {}
 
 private:
     Key next_key() override;

@@ -42,13 +42,42 @@ void append_cup(std::string& out, int column, int row) {
     out += 'H';
 }
 
-// SGR with explicit colours, bright foregrounds as 90-97: never SGR 1, which
-// many terminals draw as bold type in the same colour.
+// SGR with explicit colours, bright foregrounds as 90-97 unless the terminal
+// takes SGR 1 for them: many draw SGR 1 as bold type in the same colour.
 int sgr_foreground(std::uint8_t attribute) {
     const std::uint8_t colour = foreground(attribute);
     return (colour & bright ? 90 : 30) + to_ansi[colour & 0x07];
 }
 int sgr_background(std::uint8_t attribute) { return 40 + to_ansi[background(attribute)]; }
+
+// The parameters of an SGR from one colour to another (-1: not known),
+// what stays the same left out.
+void append_sgr(std::string& out, int from, std::uint8_t to) {
+    const auto old = static_cast<std::uint8_t>(from);
+    const bool foreground_changes = from < 0 || foreground(old) != foreground(to);
+    const bool background_changes = from < 0 || background(old) != background(to);
+    if (foreground_changes) append_number(out, sgr_foreground(to));
+    if (foreground_changes && background_changes) out += ';';
+    if (background_changes) append_number(out, sgr_background(to));
+}
+
+// The same in ANSI.SYS's terms: bright is SGR 1, and only SGR 0 takes it
+// back, with the colours.
+void append_ansi_sys_sgr(std::string& out, int from, std::uint8_t to) {
+    const auto old = static_cast<std::uint8_t>(from);
+    const bool is_bright = (foreground(to) & bright) != 0;
+    const bool reset = from < 0 || ((foreground(old) & bright) && !is_bright);
+    std::string_view separator;
+    auto parameter = [&out, &separator](int n) {
+        out += separator;
+        append_number(out, n);
+        separator = ";";
+    };
+    if (reset) parameter(0);
+    if (is_bright && (reset || !(foreground(old) & bright))) parameter(1);
+    if (reset || (foreground(old) & 0x07) != (foreground(to) & 0x07)) parameter(30 + to_ansi[foreground(to) & 0x07]);
+    if (reset || background(old) != background(to)) parameter(sgr_background(to));
+}
 
 bool is_blank(const Cell& cell) { return cell.character == ' ' || cell.character == 0 || cell.character == 255; }
 
@@ -136,7 +165,7 @@ void VtRenderer::update(const Screen& screen) {
     out_ += drawn_anew;
 }
 
-void VtRenderer::erase_window(Terminal& terminal, std::string& out) {
+void VtRenderer::erase_window(Terminal& terminal, std::string& out) const {
     select(terminal, normal, out);
     out += ED_whole_screen;
     terminal.cells.fill(blank_on_black);
@@ -200,15 +229,11 @@ void VtRenderer::put_cell(Terminal& terminal, int column, const Cell& cell, int 
     else ++terminal.cursor_column;
 }
 
-void VtRenderer::select(Terminal& terminal, std::uint8_t attribute, std::string& out) {
+void VtRenderer::select(Terminal& terminal, std::uint8_t attribute, std::string& out) const {
     if (terminal.colour == attribute) return;
-    const auto old = static_cast<std::uint8_t>(terminal.colour);
-    const bool foreground_changes = terminal.colour < 0 || foreground(old) != foreground(attribute);
-    const bool background_changes = terminal.colour < 0 || background(old) != background(attribute);
     out += CSI;
-    if (foreground_changes) append_number(out, sgr_foreground(attribute));
-    if (foreground_changes && background_changes) out += ';';
-    if (background_changes) append_number(out, sgr_background(attribute));
+    if (settings_.bright_as_bold) append_ansi_sys_sgr(out, terminal.colour, attribute);
+    else append_sgr(out, terminal.colour, attribute);
     out += 'm';
     terminal.colour = attribute;
 }

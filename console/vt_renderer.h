@@ -33,6 +33,9 @@ public:
     struct Settings {
         Glyphs glyphs;
         bool line_feed_returns;  // the terminal's output processing turns LF into CR LF
+        // The bright colours as SGR 1 with 30-37, as ANSI.SYS and the BBS
+        // terminals know them, and not as 90-97; bright goes off with SGR 0.
+        bool bright_as_bold = false;
     };
 
     // The bytes go to the end of `out`, which the console sends; the
@@ -66,8 +69,8 @@ private:
     void put_cell(Terminal& terminal, int column, const Cell& cell, int columns, std::string& out) const;
     bool pass_over(Terminal& terminal, const Screen& screen, int column, int row, std::string& out) const;
     static void move_to(Terminal& terminal, int column, int row, bool line_feed_returns, std::string& out);
-    static void select(Terminal& terminal, std::uint8_t attribute, std::string& out);
-    static void erase_window(Terminal& terminal, std::string& out);
+    void select(Terminal& terminal, std::uint8_t attribute, std::string& out) const;
+    void erase_window(Terminal& terminal, std::string& out) const;
 
     Settings settings_;
     std::string& out_;

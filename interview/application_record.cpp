@@ -1,9 +1,11 @@
 #include "interview/application_record.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "console/crlf.h"
 #include "interview/record_files.h"
+#include "system/plain_file_name.h"
 
 namespace {
 
@@ -38,6 +40,7 @@ void ApplicationRecord::open_record(std::string_view name) {
     if (name.empty()) return fail({.step = Step::check_name, .refusal = Refusal::no_name});
     // A zero byte would cut the name short in every call below.
     if (name.find('\0') != std::string_view::npos) return fail({.step = Step::check_name, .refusal = Refusal::zero_byte});
+    if (saving_ == Saving::new_plain_file) return open_new_plain_file();
     NameStatus status;
     if (const int error = record_files::look_up(name_, status)) return fail({.step = Step::check_name, .error = error});
     if (const std::optional<Refusal> refusal = refusal_of(status))
@@ -48,6 +51,21 @@ void ApplicationRecord::open_record(std::string_view name) {
         return fail({.step = Step::check_name, .error = error});
     if (const int error = record_files::create_beside(target_, unfinished_, fd_))
         return fail({.step = Step::create, .error = error});
+    buffered_ = 0;
+    state_ = State::open;
+}
+
+// The name itself, made exclusively: it is the record's from here on, and
+// only the record's, until the close keeps it or a failure removes it.
+void ApplicationRecord::open_new_plain_file() {
+    using Step = SaveFailure::Step;
+    if (!is_plain_file_name(name_)) return fail({.step = Step::check_name, .refusal = Refusal::not_plain});
+    if (const int error = record_files::create_new(name_, fd_)) {
+        if (error == EEXIST) return fail({.step = Step::create, .error = error, .refusal = Refusal::exists});
+        return fail({.step = Step::create, .error = error});
+    }
+    unfinished_ = name_;
+    final_mode_ = record_files::new_file_mode();
     buffered_ = 0;
     state_ = State::open;
 }
@@ -63,6 +81,8 @@ void ApplicationRecord::close_record() {
     if (state_ == State::open) {
         if (const int error = record_files::finish(std::exchange(fd_, -1), final_mode_)) {
             drop_unfinished(SaveFailure::Step::flush, error);
+        } else if (saving_ == Saving::new_plain_file) {
+            record_files::keep();
         } else if (const int error = record_files::put_in_place(unfinished_, target_)) {
             fail({.step = SaveFailure::Step::rename, .error = error, .kept_in = unfinished_});
         }

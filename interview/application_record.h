@@ -7,8 +7,11 @@
 // line feeds as CR LF, to a new file beside the name that only its owner may
 // read while it grows.  The close flushes it to the disk, gives it its final
 // mode and renames it over the name, so that the name holds its old contents
-// or the whole record, never a part of one.  Whatever keeps the answers from
-// their name is kept, step and cause, for the end of the run to report.
+// or the whole record, never a part of one.  In a board's folder (a door's
+// run) the name must be a plain file name, and the record is made under it
+// exclusively: no file is ever replaced, and of two callers who chose one
+// name, one gets it.  Whatever keeps the answers from their name is kept,
+// step and cause, for the end of the run to report.
 
 #include <array>
 #include <cstddef>
@@ -54,7 +57,7 @@ inline constexpr std::array<RecordLabel, question_count> record_labels = {{
 // Names that are refused before anything is opened: a file of one of these
 // would hang the run, write to a device, or take away what is not the
 // applicant's to replace.
-enum class Refusal { no_name, zero_byte, directory, not_a_regular_file, read_only };
+enum class Refusal { no_name, zero_byte, directory, not_a_regular_file, read_only, not_plain, exists };
 
 // What kept the answers from the file of their name.
 struct SaveFailure {
@@ -69,9 +72,13 @@ class ApplicationRecord {
 public:
     enum class State { unopened, open, failed, closed };
 
+    // Where the record goes: in place of the name, or, in a board's folder,
+    // only under a plain name that no file has yet.
+    enum class Saving { replace, new_plain_file };
+
     static constexpr std::size_t block_size = 512;
 
-    ApplicationRecord() = default;
+    explicit ApplicationRecord(Saving saving = Saving::replace) : saving_(saving) {}
     // A record that was never closed leaves no file behind.
     ~ApplicationRecord();
 
@@ -97,10 +104,12 @@ private:
     void write_block();
     void fail(SaveFailure failure);
     void drop_unfinished(SaveFailure::Step step, int error);
+    void open_new_plain_file();
 
+    const Saving saving_;
     std::string name_;
     std::string target_;      // the file the name stands for, behind any symbolic links
-    std::string unfinished_;  // the new file, until it is renamed
+    std::string unfinished_;  // the new file, until it is renamed or kept
     mode_t final_mode_ = 0;
     int fd_ = -1;
     State state_ = State::unopened;

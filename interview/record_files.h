@@ -33,6 +33,11 @@ mode_t new_file_mode();
 // `fd` is a descriptor: on Windows the C runtime's, over the file's handle.
 int create_beside(const std::string& target, std::string& path, int& fd);
 
+// The name itself, made exclusively (EEXIST when anything has it) and
+// readable by its owner alone until finish() gives it its mode; a fatal
+// signal removes it until it is kept or discarded.
+int create_new(const std::string& name, int& fd);
+
 int write_out(int fd, std::string_view bytes);
 
 // On the disk, in its final mode, and closed.
@@ -40,6 +45,9 @@ int finish(int fd, mode_t mode);
 
 // The new file under the target's name.
 int put_in_place(const std::string& path, const std::string& target);
+
+// The file made by create_new is finished and stays: no signal removes it.
+void keep();
 
 // The new file closed, if open, and gone.
 void discard(int fd, const std::string& path);

@@ -28,6 +28,18 @@ void restore_terminal_on_death(void (*put_back)());
 // The terminal is in its own modes again.
 void forget_terminal();
 
+// Ends the run at once as a hang-up of its terminal does, for a line that
+// hung up without one (a door's caller): the same undoing, then on POSIX
+// the end by SIGHUP, ignored or not; on Windows the status of a closed
+// console.
+[[noreturn]] void end_as_hang_up();
+
+// Ends the run at once as a hang-up of its terminal does, for a line that
+// hung up without one (a door's caller): the same undoing, then on POSIX
+// the end by SIGHUP, ignored or not; on Windows the status of a closed
+// console.
+[[noreturn]] void end_as_hang_up();
+
 // From now on a fatal end removes the file of this path (copied; on POSIX
 // at most PATH_MAX bytes; on Windows CP437, as the record's names are).
 void remove_file_on_death(const char* path);

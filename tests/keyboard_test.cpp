@@ -26,10 +26,10 @@ public:
         const WaitHooks hooks{.before_wait = [this] { ++waits_; }, .redraw = [this] { ++redraws_; }};
         if (terminal)
             input_ = std::make_unique<Keyboard>(
-                std::make_unique<DecodedKeys>(InputDevice(fds_[0]), hooks, KeyDecoder::Settings{}), *terminal, screen_,
+                std::make_unique<DecodedKeys>(std::make_unique<DescriptorInput>(fds_[0]), hooks, KeyDecoder::Settings{}), *terminal, screen_,
                 hooks);
         else
-            input_ = std::make_unique<RedirectedInput>(InputDevice(fds_[0]), hooks);
+            input_ = std::make_unique<RedirectedInput>(std::make_unique<DescriptorInput>(fds_[0]), hooks);
     }
     ~KeyboardOn() {
         close_input();

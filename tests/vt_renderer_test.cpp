@@ -29,11 +29,13 @@ int palette_index(std::uint8_t pc) { return to_ansi[pc & 0x07] + (pc & bright ? 
 
 class Terminal {
 public:
-    explicit Terminal(bool line_feed_returns, int columns = 80, int rows = 25)
+    explicit Terminal(bool line_feed_returns, int columns = 80, int rows = 25, bool bright_as_bold = false)
         : line_feed_returns_(line_feed_returns),
-          renderer_({utf8_glyphs(), line_feed_returns}, sent_, [this] { return window_; }) {
+          bright_as_bold_(bright_as_bold),
+          renderer_({utf8_glyphs(), line_feed_returns, bright_as_bold}, sent_, [this] { return window_; }) {
         vterm_ = vterm_new(rows, columns);
         vterm_set_utf8(vterm_, 1);
+        vterm_state_set_bold_highbright(vterm_obtain_state(vterm_), bright_as_bold ? 1 : 0);
         screen_ = vterm_obtain_screen(vterm_);
         vterm_screen_reset(screen_, 1);
     }
@@ -75,7 +77,8 @@ public:
                                   got.bg.indexed.idx == palette_index(background(want.attribute)) &&
                                   (blank || (VTERM_COLOR_IS_INDEXED(&got.fg) &&
                                              got.fg.indexed.idx == palette_index(foreground(want.attribute)))) &&
-                                  !got.attrs.bold;
+                                  (bright_as_bold_ ? blank || got.attrs.bold == ((want.attribute & bright) != 0)
+                                                   : !got.attrs.bold);
                 if (!same)
                     return "cell " + std::to_string(column) + "," + std::to_string(row) + ": wanted " +
                            std::to_string(want.character) + " in " + std::to_string(want.attribute) + ", shown U+" +
@@ -90,6 +93,7 @@ public:
 
 private:
     bool line_feed_returns_;
+    bool bright_as_bold_;
     std::string sent_;
     WindowSize window_{80, 25};
     VtRenderer renderer_;
@@ -120,16 +124,38 @@ std::string random_text(std::mt19937& random) {
 
 }  // namespace
 
+// The SGR parameters in what was sent that ANSI.SYS does not know.
+std::string beyond_ansi_sys(std::string_view sent) {
+    std::string beyond;
+    for (std::size_t at = sent.find("\033["); at != std::string_view::npos; at = sent.find("\033[", at + 1)) {
+        const std::size_t end = sent.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string_view::npos || sent[end] != 'm') continue;
+        std::string_view parameters = sent.substr(at + 2, end - at - 2);
+        while (!parameters.empty()) {
+            const std::string_view parameter = parameters.substr(0, parameters.find(';'));
+            const int n = std::stoi(std::string(parameter));
+            if (!(n == 0 || n == 1 || (n >= 30 && n <= 37) || (n >= 40 && n <= 47)))
+                beyond += std::string(parameter) + " ";
+            parameters.remove_prefix(std::min(parameter.size() + 1, parameters.size()));
+        }
+    }
+    return beyond;
+}
+
 TEST(VtRenderer, TheTerminalShowsWhatTheScreenHoldsAfterEveryUpdate) {
-    for (bool line_feed_returns : {true, false}) {
+    for (const auto& [line_feed_returns, bright_as_bold] : {std::pair{true, false}, {false, false}, {true, true}}) {
         std::mt19937 random(1987);
-        Terminal terminal(line_feed_returns);
+        Terminal terminal(line_feed_returns, 80, 25, bright_as_bold);
         Screen screen;
         for (int update = 0; update < 400; ++update) {
             screen.write(random_text(random));
             if (update % 97 == 0) screen.clear(normal);
-            terminal.show(screen);
-            ASSERT_EQ(terminal.difference(screen), "") << "update " << update << ", LF returns " << line_feed_returns;
+            const std::string sent = terminal.show(screen);
+            ASSERT_EQ(terminal.difference(screen), "")
+                << "update " << update << ", LF returns " << line_feed_returns << ", bright as bold " << bright_as_bold;
+            if (bright_as_bold) {
+                ASSERT_EQ(beyond_ansi_sys(sent), "") << "update " << update;
+            }
         }
     }
 }

@@ -71,7 +71,7 @@ std::unique_ptr<Input> keyboard_of(int input, const TerminalMode& mode, const Co
         .suspend = special[VSUSP],
         .end_of_file = special[VEOF],
     };
-    return std::make_unique<Keyboard>(std::make_unique<DecodedKeys>(InputDevice(input), hooks, decoding), keys, echo,
+    return std::make_unique<Keyboard>(std::make_unique<DecodedKeys>(std::make_unique<DescriptorInput>(input), hooks, decoding), keys, echo,
                                       hooks);
 }
 
@@ -90,7 +90,7 @@ struct PosixDevice final : Device {
                 VtRenderer::Settings{VtRenderer::glyphs_for(codeset), line_feed_returns(output_fd)}, out,
                 [output_fd] { return window_size_of(output_fd); });
         if (terminal_mode.active()) input = keyboard_of(input_fd, terminal_mode, codeset, screen, std::move(hooks));
-        else input = std::make_unique<RedirectedInput>(InputDevice(input_fd), std::move(hooks));
+        else input = std::make_unique<RedirectedInput>(std::make_unique<DescriptorInput>(input_fd), std::move(hooks));
         input_is_terminal = terminal_mode.active();
         if (terminal_mode.active()) names_typed_in = codeset;
 

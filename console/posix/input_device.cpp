@@ -6,7 +6,7 @@
 
 #include "console/posix/terminal_mode.h"
 
-InputDevice::Outcome InputDevice::read(std::string& into, std::size_t room,
+InputDevice::Outcome DescriptorInput::read(std::string& into, std::size_t room,
                                        std::optional<std::chrono::milliseconds> limit) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = limit ? Clock::now() + *limit : Clock::time_point::max();

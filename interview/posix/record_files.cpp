@@ -67,6 +67,14 @@ int create_beside(const std::string& target, std::string& path, int& fd) {
     return 0;
 }
 
+int create_new(const std::string& name, int& fd) {
+    const fatal_signals::Held held;
+    fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    fatal_signals::remove_file_on_death(name.c_str());
+    return 0;
+}
+
 int write_out(int fd, std::string_view bytes) {
     errno = 0;
     if (write_all(fd, bytes) == bytes.size()) return 0;
@@ -88,6 +96,8 @@ int put_in_place(const std::string& path, const std::string& target) {
     fatal_signals::forget_file();
     return error;
 }
+
+void keep() { fatal_signals::forget_file(); }
 
 void discard(int fd, const std::string& path) {
     if (fd >= 0) close(fd);

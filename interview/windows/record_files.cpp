@@ -154,6 +154,22 @@ int create_beside(const std::string& target, std::string& path, int& fd) {
     return EEXIST;
 }
 
+int create_new(const std::string& name, int& fd) {
+    const fatal_signals::Held held;
+    const std::wstring path = windows_name(name);
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return last_error();
+    fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(file);
+        DeleteFileW(path.c_str());
+        return EMFILE;
+    }
+    fatal_signals::remove_file_on_death(name.c_str());
+    return 0;
+}
+
 int write_out(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         DWORD written = 0;
@@ -181,6 +197,8 @@ int put_in_place(const std::string& path, const std::string& target) {
     fatal_signals::forget_file();
     return error;
 }
+
+void keep() { fatal_signals::forget_file(); }
 
 void discard(int fd, const std::string& path) {
     if (fd >= 0) _close(fd);

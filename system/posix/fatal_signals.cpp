@@ -24,9 +24,8 @@ bool handlers_installed = false;
 int held_depth = 0;
 sigset_t mask_before_held;
 
-void undo_and_die(int signal_number) {
-    if (terminal_put_back) terminal_put_back();
-    if (file_set) unlink(file_path);
+// By the signal's default action, whatever the process was started with.
+[[noreturn]] void die_by(int signal_number) {
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);
@@ -36,6 +35,13 @@ void undo_and_die(int signal_number) {
     sigaddset(&this_one, signal_number);
     sigprocmask(SIG_UNBLOCK, &this_one, nullptr);
     raise(signal_number);
+    _exit(128 + signal_number);
+}
+
+[[noreturn]] void undo_and_die(int signal_number) {
+    if (terminal_put_back) terminal_put_back();
+    if (file_set) unlink(file_path);
+    die_by(signal_number);
 }
 
 // The handlers stand while there is something to undo, and only then.
@@ -91,6 +97,13 @@ void remove_file_on_death(const char* path) {
     file_set = length < sizeof file_path;
     if (file_set) std::memcpy(file_path, path, length + 1);
     update_handlers();
+}
+
+void end_as_hang_up() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, nullptr);
+    undo_and_die(SIGHUP);
 }
 
 void forget_file() {

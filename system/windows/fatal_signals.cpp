@@ -24,11 +24,12 @@ SignalHandler previous_interrupt = SIG_DFL;
 
 // The process ends holding the lock.  TerminateProcess, not ExitProcess: no
 // DLL's clean-up may wait for a lock that the interrupted thread holds.
-void undo_and_end() {
+[[noreturn]] void undo_and_end() {
     lock.lock();
     if (terminal_put_back) terminal_put_back();
     if (file_set) DeleteFileW(file_path.c_str());
     TerminateProcess(GetCurrentProcess(), CONTROL_C_EXIT);
+    ExitProcess(CONTROL_C_EXIT);  // never reached
 }
 
 BOOL WINAPI on_console_event(DWORD event) {
@@ -80,6 +81,8 @@ void remove_file_on_death(const char* path) {
     file_set = true;
     update_handlers();
 }
+
+void end_as_hang_up() { undo_and_end(); }
 
 void forget_file() {
     const Held held;
