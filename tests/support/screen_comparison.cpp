@@ -1,5 +1,6 @@
 #include "support/screen_comparison.h"
 
+#include "support/door_caller.h"
 #include "system/cp437.h"
 
 namespace {
@@ -11,9 +12,11 @@ int palette_index(std::uint8_t pc) { return to_ansi[pc & 0x07] + (pc & bright ? 
 
 std::string describe(int column, int row) { return std::to_string(column) + "," + std::to_string(row); }
 
-}  // namespace
+enum class Bold { never, as_bright };
 
-std::string difference(const TerminalSession& session, const Screen& screen, int window_rows, DefaultColours defaults) {
+template <class Shown>
+std::string first_difference(const Shown& session, const Screen& screen, int window_rows, DefaultColours defaults,
+                             Bold bold) {
     for (int row = 1; row <= window_rows; ++row)
         for (int column = 1; column <= Screen::width; ++column) {
             const Cell& want = screen.cell(column, row);
@@ -23,9 +26,11 @@ std::string difference(const TerminalSession& session, const Screen& screen, int
                 if (shown.background == -1) shown.background = palette_index(black);
             }
             const bool blank = want.character == ' ' || want.character == 0 || want.character == 255;
+            const bool bold_right = bold == Bold::never ? !shown.bold
+                                                        : blank || shown.bold == ((want.attribute & bright) != 0);
             if (shown.character != cp437::to_unicode(want.character) ||
                 shown.background != palette_index(background(want.attribute)) ||
-                (!blank && shown.foreground != palette_index(foreground(want.attribute))) || shown.bold)
+                (!blank && shown.foreground != palette_index(foreground(want.attribute))) || !bold_right)
                 return "cell " + describe(column, row) + ": shown " + session.text(row, column, column) + " in " +
                        std::to_string(shown.foreground) + " on " + std::to_string(shown.background) + ", held " +
                        std::to_string(want.character) + " in attribute " + std::to_string(want.attribute);
@@ -34,4 +39,14 @@ std::string difference(const TerminalSession& session, const Screen& screen, int
         return "cursor shown at " + describe(session.cursor_column(), session.cursor_row()) + ", held at " +
                describe(screen.cursor_column(), screen.cursor_row());
     return "";
+}
+
+}  // namespace
+
+std::string difference(const TerminalSession& session, const Screen& screen, int window_rows, DefaultColours defaults) {
+    return first_difference(session, screen, window_rows, defaults, Bold::never);
+}
+
+std::string difference(const DoorCaller& caller, const Screen& screen) {
+    return first_difference(caller, screen, Screen::height, DefaultColours::none, Bold::as_bright);
 }
