@@ -19,9 +19,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// forkpty is declared in a header of each system's own.
+// forkpty is declared in a header of each system's own, and Linux alone
+// names a file system by a number in statfs.
 #if defined(__linux__)
 #include <pty.h>
+#include <sys/statfs.h>
 #elif defined(__FreeBSD__) || defined(__DragonFly__)
 #include <libutil.h>
 #else
@@ -76,6 +78,27 @@ Command traced(const fs::path& log, std::initializer_list<std::string> options, 
     words.insert(words.end(), options);
     words.insert(words.end(), command.begin(), command.end());
     return words;
+}
+
+// The file system that a folder is on, by the names of those that matter.
+std::string file_system_of([[maybe_unused]] const fs::path& folder) {
+#if !defined(__linux__)
+    return "unknown";
+#else
+    struct statfs facts {};
+    if (statfs(folder.c_str(), &facts) != 0) return "unknown";
+    switch (static_cast<unsigned long>(facts.f_type)) {
+    case 0x01021994: return "tmpfs";
+    case 0xEF53: return "ext4";
+    case 0x58465342: return "xfs";
+    case 0x9123683E: return "btrfs";
+    default: {
+        std::array<char, 24> text;
+        std::snprintf(text.data(), text.size(), "0x%lx", static_cast<unsigned long>(facts.f_type));
+        return text.data();
+    }
+    }
+#endif
 }
 
 // strace is there and may trace here (a sandbox can forbid it).
@@ -446,6 +469,8 @@ int main(int argc, char** argv) {
     }
 
     std::printf("| figure | appgen | floor | cat | target |\n|---|---|---|---|---|\n");
+    row("the runs' folder, its file system", scratch.parent_path().string() + ", " + file_system_of(scratch), "", "",
+        "");
     for (std::size_t o = 0; o < outputs.size(); ++o) {
         const auto& times = timings.milliseconds[o];
         const double floor_median = median(times[floor_program]);
@@ -453,7 +478,7 @@ int main(int argc, char** argv) {
             milliseconds(median(times[appgen_program])), milliseconds(floor_median),
             milliseconds(median(times[cat_program])), "");
         row("as a ratio to the floor", ratio(median(times[appgen_program]) / floor_median), "1",
-            ratio(median(times[cat_program]) / floor_median), "at most 1.2");
+            ratio(median(times[cat_program]) / floor_median), "at most 1.1");
     }
     const auto& peaks = timings.peak_kilobytes;
     row("peak memory", std::to_string(peaks[appgen_program]) + " KiB", std::to_string(peaks[floor_program]) + " KiB",

@@ -24,9 +24,18 @@ include(CheckCXXSourceRuns)
 set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
 check_cxx_source_runs("int main() { return 0; }" APPGEN_STATIC_PIE_RUNS)
 unset(CMAKE_REQUIRED_LINK_OPTIONS)
+# Its relocations packed (DT_RELR), where the linker and the C library
+# take them: the program relocates itself at every start, from a table a
+# hundredth the size.
+set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie -Wl,-z,pack-relative-relocs)
+check_cxx_source_runs("int main() { return 0; }" APPGEN_PACKED_RELOCATIONS_RUN)
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
 set(APPGEN_STATIC_RUNTIME_FLAGS "")
 if(APPGEN_STATIC_PIE_RUNS AND NOT WIN32)
   list(APPEND APPGEN_STATIC_RUNTIME_FLAGS -static-pie)
+  if(APPGEN_PACKED_RELOCATIONS_RUN)
+    list(APPEND APPGEN_STATIC_RUNTIME_FLAGS -Wl,-z,pack-relative-relocs)
+  endif()
 else()
   appgen_check_link_flag(-static-libstdc++ APPGEN_LINKER_TAKES_STATIC_LIBSTDCXX)
   appgen_check_link_flag(-static-libgcc APPGEN_LINKER_TAKES_STATIC_LIBGCC)

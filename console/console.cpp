@@ -1,29 +1,10 @@
 #include "console/console.h"
 
-#include "console/crlf.h"
 #include "console/device.h"
 #include "console/key_decoder.h"
 #include "system/fd_io.h"
 
 static_assert(Console::escape_key == keys::escape);
-
-namespace {
-
-// A recording clears as the PC's texts do, so that an ANSI viewer replays
-// it: the colour reset, the whole screen erased, the cursor home.
-constexpr std::string_view recorded_clear = "\033[0m\033[2J\033[H";
-
-// The current colour as the PC's texts say it: "\033[0;1;31;41m".
-std::string pc_sgr(std::uint8_t attribute) {
-    using namespace pc_colour;
-    std::string sgr = "\033[0";
-    if (foreground(attribute) & bright) sgr += ";1";
-    sgr += ";3" + std::to_string(to_ansi[foreground(attribute) & 0x07]);
-    sgr += ";4" + std::to_string(to_ansi[background(attribute)]);
-    return sgr + "m";
-}
-
-}  // namespace
 
 bool Device::send(std::string_view bytes) { return write_all(output_fd, bytes) == bytes.size(); }
 
@@ -34,9 +15,12 @@ bool Device::send(std::string_view bytes) { return write_all(output_fd, bytes) =
 Console::Console() : Console(open_standard_device) {}
 
 Console::Console(const DeviceOpener& open)
-    : device_(open(screen_, output_buffer_, {.before_wait = [this] { show(); }, .redraw = [this] { redraw(); }})),
-      screen_drawn_(device_->renderer != nullptr),
-      output_is_device_(device_->output_is_device) {}
+    : device_(open(output_buffer_, {.before_wait = [this] { show(); }, .redraw = [this] { redraw(); }})),
+      screen_(device_->screen.get()),
+      output_is_device_(device_->output_is_device) {
+    if (!device_->renderer) recording_.emplace(output_buffer_);
+    output_buffer_.reserve(recording_buffer_size);
+}
 
 Console::~Console() {
     if (device_->renderer) {
@@ -53,7 +37,7 @@ Console::~Console() {
 // Before each wait and at the end: a terminal gets what changed on its
 // screen, a recording what it holds so far.
 void Console::show() {
-    if (device_->renderer) device_->renderer->update(screen_);
+    if (device_->renderer) device_->renderer->update(*screen_);
     send_buffered();
 }
 
@@ -69,24 +53,21 @@ void Console::send_buffered() {
 }
 
 void Console::write_text(std::string_view text) {
-    screen_.write(text);
-    if (screen_drawn_) return;
-    append_with_crlf(output_buffer_, text);
+    if (screen_) screen_->write(text);
+    if (!recording_) return;
+    recording_->write_text(text);
     if (!output_is_device_ && output_buffer_.size() >= recording_buffer_size) send_buffered();
 }
 
 void Console::clear_screen() {
-    screen_.clear(pc_colour::normal);
-    if (screen_drawn_) return;
-    output_buffer_ += recorded_clear;
-    output_buffer_ += pc_sgr(screen_.attribute());
+    if (screen_) screen_->clear(pc_colour::normal);
+    if (recording_) recording_->clear_screen();
 }
 
 void Console::move_cursor(std::int16_t column, std::int16_t row) {
     if (column < 1 || column > Screen::width || row < 1 || row > Screen::height) return;
-    screen_.move_cursor(column, row);
-    if (screen_drawn_) return;
-    output_buffer_ += "\033[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+    if (screen_) screen_->move_cursor(column, row);
+    if (recording_) recording_->move_cursor(column, row);
 }
 
 // ---------------------------------------------------------------------------

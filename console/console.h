@@ -9,23 +9,27 @@
 // drawn whole again when it lost its screen; a file or pipe gets the
 // recording of the texts, CP437 as it is.
 //
-// What the standard input and output are, and what shows the screen on
-// them, is the system's (device.h): posix/device.cpp for a POSIX terminal,
-// windows/device.cpp for a Windows console.  The rest is here, the same on
-// every system:
+// What the standard input and output are, what shows the screen on them
+// and where the keys come from is the system's (device.h): posix/device.cpp
+// for a POSIX terminal, windows/device.cpp for a Windows console, either of
+// them for a file or pipe.  The rest is here, the same on every system:
 //
-//   write_text, clear_screen, move_cursor -> screen  -> renderer -> output
-//                                         \-> recording (a file or pipe) /
-//   read_key, read_word                  <- keyboard <- input
+//   write_text    --> Screen --> Renderer (VT, Windows console) --+--> output,
+//   clear_screen   \-> Recording (a file or pipe) ----------------/    once a wait
+//   move_cursor
+//   read_key      <-- Input: Keyboard (a terminal's keys, lines edited into
+//   read_word                the screen) or RedirectedInput (a file or pipe)
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "console/device.h"
+#include "console/recording.h"
 #include "console/screen.h"
 
 class Console {
@@ -83,13 +87,13 @@ private:
 
     static constexpr std::size_t recording_buffer_size = 4096;
 
-    Screen screen_;
     std::string output_buffer_;  // sent before each wait, and when a recording's fills
     bool output_failed_ = false;
 
     // The system's side: the standard input and output, the terminal's
     // modes, what draws the screen on it and where keys come from.
     std::unique_ptr<Device> device_;
-    const bool screen_drawn_;      // on a terminal; a recording otherwise
-    const bool output_is_device_;  // a character device that is no terminal, as /dev/null
+    Screen* const screen_;            // the device's, if someone sees it or types into it
+    const bool output_is_device_;     // a character device that is no terminal, as /dev/null
+    std::optional<Recording> recording_;  // for an output that is no terminal
 };

@@ -26,8 +26,13 @@ struct Device {
 
     int output_fd = 1;              // where the console's bytes go
     bool output_is_device = false;  // a character device that is no terminal, as /dev/null
-    // The terminal's renderer, its bytes appended to the console's output;
-    // none for a file, pipe or device, which get the recording.
+    // The screen that the console keeps, where a renderer shows it or a
+    // typed line echoes into it; none where neither is (a recording of
+    // redirected input).
+    std::unique_ptr<Screen> screen;
+    // The terminal's renderer of the screen, its bytes appended to the
+    // console's output; none for a file, pipe or device, which get the
+    // recording.
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<Input> input;  // a terminal's keyboard, or a redirected input
     bool input_is_terminal = false;
@@ -43,9 +48,8 @@ struct Device {
 
 // What sets up a device for the console: the standard one below, or a
 // door's (door_device.h).
-using DeviceOpener = std::function<std::unique_ptr<Device>(Screen& screen, std::string& out, WaitHooks hooks)>;
+using DeviceOpener = std::function<std::unique_ptr<Device>(std::string& out, WaitHooks hooks)>;
 
-// The standard input and output.  The renderer shows `screen` and appends
-// its bytes to `out`; typed lines echo into `screen`; every wait for input
-// calls the hooks.
-std::unique_ptr<Device> open_standard_device(Screen& screen, std::string& out, WaitHooks hooks);
+// The standard input and output.  The renderer appends its bytes to `out`;
+// every wait for input calls the hooks.
+std::unique_ptr<Device> open_standard_device(std::string& out, WaitHooks hooks);

@@ -146,8 +146,9 @@ VtRenderer::Glyphs cp437_glyphs() {
 }
 
 struct DoorDevice final : Device {
-    DoorDevice(std::shared_ptr<CallerLine> caller_line, Screen& screen, std::string& out, WaitHooks hooks)
+    DoorDevice(std::shared_ptr<CallerLine> caller_line, std::string& out, WaitHooks hooks)
         : line(std::move(caller_line)) {
+        screen = std::make_unique<Screen>();
         renderer = std::make_unique<VtRenderer>(
             VtRenderer::Settings{.glyphs = cp437_glyphs(), .line_feed_returns = true, .bright_as_bold = true}, out,
             [line = line] { return line->window_size(); });
@@ -158,7 +159,7 @@ struct DoorDevice final : Device {
         };
         input = std::make_unique<Keyboard>(std::make_unique<DecodedKeys>(std::make_unique<CallerInput>(line), hooks,
                                                                          decoding),
-                                           caller_keys, screen, hooks);
+                                           caller_keys, *screen, hooks);
         input_is_terminal = true;
     }
 
@@ -172,9 +173,9 @@ struct DoorDevice final : Device {
 
 DeviceOpener door_device_opener(std::shared_ptr<DoorConnection> connection, DoorLine::Kind kind,
                                 Clock::time_point time_up_at) {
-    return [connection = std::move(connection), kind, time_up_at](Screen& screen, std::string& out, WaitHooks hooks) {
+    return [connection = std::move(connection), kind, time_up_at](std::string& out, WaitHooks hooks) {
         return std::unique_ptr<Device>(std::make_unique<DoorDevice>(
-            std::make_shared<CallerLine>(connection, kind, time_up_at), screen, out, std::move(hooks)));
+            std::make_shared<CallerLine>(connection, kind, time_up_at), out, std::move(hooks)));
     };
 }
 

@@ -6,9 +6,10 @@
 // screen first and a redraw can cut a wait short.  A descriptor's input
 // (DescriptorInput) is the standard input, which a parent may have left
 // non-blocking: POSIX waits in pselect with the redraw signals let through
-// while they are handled (posix/input_device.cpp); Windows reads its handle
-// with ReadFile (windows/input_device.cpp).  A door's caller has an input
-// of its own (door_device.h).
+// while they are handled, and in the read itself where none are, as with a
+// file or pipe and no terminal (posix/input_device.cpp); Windows reads its
+// handle with ReadFile (windows/input_device.cpp).  A door's caller has an
+// input of its own (door_device.h).
 
 #include <chrono>
 #include <cstddef>

@@ -30,11 +30,6 @@ bool ByteQueue::fill(std::optional<milliseconds> limit) {
     }
 }
 
-std::optional<unsigned char> ByteQueue::peek() {
-    if (bytes().empty() && !fill(std::nullopt)) return std::nullopt;
-    return bytes().front();
-}
-
 milliseconds ByteQueue::silence() const {
     return std::chrono::duration_cast<milliseconds>(Clock::now() - last_arrival_);
 }

@@ -40,7 +40,10 @@ public:
     // false when nothing came.
     bool fill(std::optional<std::chrono::milliseconds> limit);
     // The next byte, waiting for it; none at the end of the input.
-    std::optional<unsigned char> peek();
+    std::optional<unsigned char> peek() {
+        if (head_ == bytes_.size() && !fill(std::nullopt)) return std::nullopt;
+        return static_cast<unsigned char>(bytes_[head_]);
+    }
     void drop(std::size_t count) { head_ += count; }
 
     std::span<const unsigned char> bytes() const {

@@ -4,36 +4,7 @@
 
 namespace {
 
-constexpr char ESC = '\033';
 constexpr int tab_width = 8;
-// No screen text has a longer sequence; a longer one is no sequence of ours
-// and must not grow the parser's memory.
-constexpr std::size_t longest_parameters = 16;
-
-// The numeric parameters of a control sequence; an absent one is 0.
-template <typename Apply>
-void for_each_parameter(std::string_view parameters, Apply apply) {
-    int value = 0;
-    for (char c : parameters) {
-        if (c == ';') {
-            apply(value);
-            value = 0;
-        } else if (c >= '0' && c <= '9' && value < 1000) {
-            value = value * 10 + (c - '0');
-        }
-    }
-    apply(value);
-}
-
-int first_parameter(std::string_view parameters, int absent) {
-    int first = -1;
-    bool seen = false;
-    for_each_parameter(parameters, [&](int value) {
-        if (!seen) first = value;
-        seen = true;
-    });
-    return first <= 0 ? absent : first;
-}
 
 }  // namespace
 
@@ -74,40 +45,29 @@ void Screen::move_cursor(int column, int row) {
 // ---------------------------------------------------------------------------
 
 void Screen::write(std::string_view text) {
-    for (char c : text) {
-        switch (parser_) {
-        case Parser::ground:
-            if (c == ESC) parser_ = Parser::escape;
-            else if (c == '\n') new_line();
-            else if (c == '\r') cursor_column_ = 1;
-            else if (c == '\t') cursor_column_ = std::min(width, (cursor_column_ - 1) / tab_width * tab_width + tab_width + 1);
-            else if (static_cast<unsigned char>(c) >= ' ') put(static_cast<unsigned char>(c));
-            break;
-        case Parser::escape:
-            parameters_.clear();
-            parser_ = c == '[' ? Parser::control_sequence : Parser::ground;
-            break;
-        case Parser::control_sequence:
-            if (c >= 0x40 && c <= 0x7E) {
-                control_sequence(c);
-                parser_ = Parser::ground;
-            } else if (parameters_.size() < longest_parameters) {
-                parameters_ += c;
-            }
-            break;
-        }
+    reader_.read(
+        text, [this](std::string_view run) { characters(run); },
+        [this](char final_byte, std::string_view parameters) { control_sequence(final_byte, parameters); });
+}
+
+void Screen::characters(std::string_view run) {
+    for (char c : run) {
+        if (c == '\n') new_line();
+        else if (c == '\r') cursor_column_ = 1;
+        else if (c == '\t') cursor_column_ = std::min(width, (cursor_column_ - 1) / tab_width * tab_width + tab_width + 1);
+        else if (static_cast<unsigned char>(c) >= ' ') put(static_cast<unsigned char>(c));
     }
 }
 
-void Screen::control_sequence(char final_byte) {
+void Screen::control_sequence(char final_byte, std::string_view parameters) {
     switch (final_byte) {
-    case 'm': select_graphic_rendition(); break;
-    case 'C': cursor_column_ = std::min(width, cursor_column_ + first_parameter(parameters_, 1)); break;
-    case 'D': cursor_column_ = std::max(1, cursor_column_ - first_parameter(parameters_, 1)); break;
+    case 'm': attribute_ = after_sgr(attribute_, parameters); break;
+    case 'C': cursor_column_ = std::min(width, cursor_column_ + first_parameter(parameters, 1)); break;
+    case 'D': cursor_column_ = std::max(1, cursor_column_ - first_parameter(parameters, 1)); break;
     case 'H':
     case 'f': {
         int row = 1, column = 1, seen = 0;
-        for_each_parameter(parameters_, [&](int value) {
+        for_each_parameter(parameters, [&](int value) {
             (seen++ == 0 ? row : column) = std::max(1, value);
         });
         cursor_row_ = std::min(height, row);
@@ -115,25 +75,8 @@ void Screen::control_sequence(char final_byte) {
         break;
     }
     case 'J':
-        if (first_parameter(parameters_, 0) == 2) clear(attribute_);
+        if (first_parameter(parameters, 0) == 2) clear(attribute_);
         break;
     default: break;  // no sequence of the screens
     }
-}
-
-// 0 normal, 1 bright, 30-37 foreground, 40-47 background; each keeps what
-// it does not name.
-void Screen::select_graphic_rendition() {
-    for_each_parameter(parameters_, [this](int value) {
-        using namespace pc_colour;
-        if (value == 0) {
-            attribute_ = normal;
-        } else if (value == 1) {
-            attribute_ |= bright;
-        } else if (value >= 30 && value <= 37) {
-            attribute_ = static_cast<std::uint8_t>((attribute_ & ~0x07) | from_ansi[value - 30]);
-        } else if (value >= 40 && value <= 47) {
-            attribute_ = static_cast<std::uint8_t>((attribute_ & 0x0F) | from_ansi[value - 40] << 4);
-        }
-    });
 }

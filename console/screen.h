@@ -11,8 +11,9 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
+
+#include "console/screen_text.h"
 
 // ---------------------------------------------------------------------------
 // PC attributes
@@ -75,6 +76,25 @@ public:
     int cursor_row() const { return cursor_row_; }
     std::uint8_t attribute() const { return attribute_; }
 
+    // The attribute that an SGR sequence with these parameters gives where
+    // `attribute` is in effect: 0 normal, 1 bright, 30-37 foreground, 40-47
+    // background; each keeps what it does not name.
+    static constexpr std::uint8_t after_sgr(std::uint8_t attribute, std::string_view parameters) {
+        for_each_parameter(parameters, [&attribute](int value) {
+            using namespace pc_colour;
+            if (value == 0) {
+                attribute = normal;
+            } else if (value == 1) {
+                attribute |= bright;
+            } else if (value >= 30 && value <= 37) {
+                attribute = static_cast<std::uint8_t>((attribute & ~0x07) | from_ansi[value - 30]);
+            } else if (value >= 40 && value <= 47) {
+                attribute = static_cast<std::uint8_t>((attribute & 0x0F) | from_ansi[value - 40] << 4);
+            }
+        });
+        return attribute;
+    }
+
     friend bool operator==(const Screen&, const Screen&) = default;
 
 private:
@@ -82,15 +102,12 @@ private:
         return static_cast<std::size_t>((row - 1) * width + (column - 1));
     }
     void scroll_up();
-    void control_sequence(char final_byte);
-    void select_graphic_rendition();
+    void characters(std::string_view run);
+    void control_sequence(char final_byte, std::string_view parameters);
 
     std::array<Cell, width * height> cells_{};
     int cursor_column_ = 1;
     int cursor_row_ = 1;
     std::uint8_t attribute_ = pc_colour::normal;
-
-    enum class Parser : std::uint8_t { ground, escape, control_sequence };
-    Parser parser_ = Parser::ground;
-    std::string parameters_;  // of the control sequence being read
+    ScreenTextReader reader_;
 };

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <utility>
 
-#include "console/crlf.h"
 #include "interview/record_files.h"
 #include "system/plain_file_name.h"
 
@@ -103,7 +102,12 @@ void ApplicationRecord::put(std::string_view text) {
 void ApplicationRecord::write_block() {
     std::string disk_bytes;
     disk_bytes.reserve(buffered_ * 2);
-    append_with_crlf(disk_bytes, {buffer_.data(), buffered_});
+    std::string_view text(buffer_.data(), buffered_);
+    for (std::size_t line_feed; (line_feed = text.find('\n')) != std::string_view::npos;) {
+        disk_bytes.append(text.substr(0, line_feed)).append(record_line_end);
+        text.remove_prefix(line_feed + 1);
+    }
+    disk_bytes.append(text);
     buffered_ = 0;
     if (const int error = record_files::write_out(fd_, disk_bytes)) drop_unfinished(SaveFailure::Step::write, error);
 }

@@ -27,6 +27,10 @@ struct RecordLabel {
     std::string_view label;
 };
 
+// The record's line end on the disk, on every system: the PC's.  Its text
+// holds a line feed for each, as the labels do.
+inline constexpr std::string_view record_line_end = "\r\n";
+
 // Every label but the first starts the record's next line.
 inline constexpr std::array<RecordLabel, question_count> record_labels = {{
     {QuestionKey::handle, "Handle : "},

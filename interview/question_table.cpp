@@ -6,58 +6,58 @@ using enum QuestionKey;
 // inside each "[ ]" at column 44.  The profile questions put the cursor on the
 // blank after their colon.
 constexpr QuestionTable question_table = {{{
-    {1, handle, {"\033[1;31mH\033[0;31ma\033[1;30mndle : "}, 9, 1},
-    {2, full_name, {"\033[1;31mF\033[0;31mu\033[1;30mll \033[1;31mN\033[0;31ma\033[1;30mme : "}, 12, 2},
-    {3, state, {"\033[1;31mS\033[0;31m\033[1;30mtate/\033[1;31mP\033[0;31mr\033[1;30movince : "}, 17, 3},
-    {4, country, {"\033[1;31mC\033[0;31mo\033[1;30muntry : "}, 10, 4},
-    {5, voice_number, {"\033[1;31mV\033[0;31mo\033[1;30mice \033[1;31mN\033[0;31mu\033[1;30mmber : "}, 15, 5},
-    {6, birth_date,
+    {handle, {"\033[1;31mH\033[0;31ma\033[1;30mndle : "}, 9, 1},
+    {full_name, {"\033[1;31mF\033[0;31mu\033[1;30mll \033[1;31mN\033[0;31ma\033[1;30mme : "}, 12, 2},
+    {state, {"\033[1;31mS\033[0;31m\033[1;30mtate/\033[1;31mP\033[0;31mr\033[1;30movince : "}, 17, 3},
+    {country, {"\033[1;31mC\033[0;31mo\033[1;30muntry : "}, 10, 4},
+    {voice_number, {"\033[1;31mV\033[0;31mo\033[1;30mice \033[1;31mN\033[0;31mu\033[1;30mmber : "}, 15, 5},
+    {birth_date,
      {"\033[1;31mD\033[0;31ma\033[1;30mte \033[1;31mof \033[1;31mb\033[0;31mi\033[1;30mrth : "}, 16, 6},
-    {7, computer,
+    {computer,
      {"\033[1;31mW\033[0;31mh\033[1;30mat \033[1;31mc\033[0;31mo\033[1;30mmputer \033[1;31md\033[1;30mo "
       "\033[1;31my\033[0;31mo\033[1;30mu \033[1;31mu\033[0;31ms\033[1;30me : "},
      27, 7},
-    {8, computer_type,
+    {computer_type,
      {"\033[1;31mW\033[0;31mh\033[1;30mat \033[1;31mt\033[0;31my\033[1;30mpe \033[1;31ma\033[0;31mn\033[1;30md "
       "\033[1;31ms\033[0;31mp\033[1;30meed : "},
      22, 8},
-    {9, modem_rate,
+    {modem_rate,
      {"\033[1;31mW\033[0;31mh\033[1;30mat \033[1;31ms\033[0;31mp\033[1;30meed \033[1;31mo\033[1;30mf "
       "\033[1;31mm\033[0;31mo\033[1;30mdem : "},
      22, 9},
-    {10, underground_time,
+    {underground_time,
      {"\033[1;31mH\033[0;31mo\033[1;30mw \033[1;31ml\033[0;31mo\033[1;30mng \033[1;31mh\033[0;31ma\033[1;30mve "
       "\033[1;31my\033[0;31mo\033[1;30mu \033[1;31mb\033[0;31me\033[1;30men \033[1;31mi\033[0;31mn\033[1;30mterested "
       "\033[1;31mi",
       "\033[1;30mn \033[1;31mt\033[0;31mh\033[1;30me \033[1;31mc\033[0;31mo\033[1;30mmuter \033[1;31mu\033[0;31mn"
       "\033[1;30mderground : "},
      63, 10},
-    {11, phreaking,
+    {phreaking,
      {"\033[1;31mW\033[0;31mh\033[1;30mat \033[1;31ms\033[0;31mk\033[1;30mills \033[1;31mh\033[0;31ma\033[1;30mve "
       "\033[1;31my\033[0;31mo\033[1;30mu \033[1;31ma\033[0;31mq\033[1;30muired :  \033[1;31mP\033[0;31mH"
       "\033[1;30mREAKING \033[1;31m[ ]"},
      44, 11},
-    {12, anarchy, {"                                \033[1;31mA\033[0;31mN\033[1;30mARCHY   \033[1;31m[ ]"}, 44, 12},
-    {13, hacking, {"                                \033[1;31mH\033[0;31mA\033[1;30mCKING   \033[1;31m[ ]"}, 44, 13},
-    {14, virii,
+    {anarchy, {"                                \033[1;31mA\033[0;31mN\033[1;30mARCHY   \033[1;31m[ ]"}, 44, 12},
+    {hacking, {"                                \033[1;31mH\033[0;31mA\033[1;30mCKING   \033[1;31m[ ]"}, 44, 13},
+    {virii,
      {"                                \033[1;31mV\033[0;31mI\033[1;30mRII     \033[1;31m[ ] (\033[1;31mW\033[0;31mr"
       "\033[1;30miting)"},
      44, 14},
-    {15, cracking, {"                                \033[1;31mC\033[0;31mR\033[1;30mACKING  \033[1;31m[ ]"}, 44, 15},
-    {16, training, {"                                \033[1;31mT\033[0;31mR\033[1;30mAINING  \033[1;31m[ ]"}, 44, 16},
-    {17, carding, {"                                \033[1;31mC\033[0;31mA\033[1;30mRDING   \033[1;31m[ ]"}, 44, 17},
-    {18, vmb_hacking,
+    {cracking, {"                                \033[1;31mC\033[0;31mR\033[1;30mACKING  \033[1;31m[ ]"}, 44, 15},
+    {training, {"                                \033[1;31mT\033[0;31mR\033[1;30mAINING  \033[1;31m[ ]"}, 44, 16},
+    {carding, {"                                \033[1;31mC\033[0;31mA\033[1;30mRDING   \033[1;31m[ ]"}, 44, 17},
+    {vmb_hacking,
      {"                                \033[1;31mV\033[0;31mM\033[1;30mB \033[1;31mH\033[0;31mA\033[1;30mCK  "
       "\033[1;31m[ ]"},
      44, 18},
-    {19, coding, {"                                \033[1;31mC\033[0;31mO\033[1;30mDING    \033[1;31m[ ]"}, 44, 19},
-    {20, vga_graphics,
+    {coding, {"                                \033[1;31mC\033[0;31mO\033[1;30mDING    \033[1;31m[ ]"}, 44, 19},
+    {vga_graphics,
      {"                                \033[1;31mV\033[0;31mG\033[1;30mA \033[1;31mG\033[0;31mF\033[1;30mX   "
       "\033[1;31m[ ]"},
      44, 20},
-    {21, recent_1, {}, 2, 2},
-    {22, recent_2, {}, 2, 3},
-    {23, recent_3, {}, 2, 4},
+    {.key = recent_1, .prompt = {}, .column = 2, .row = 2, .starts_free_text = true},
+    {recent_2, {}, 2, 3},
+    {recent_3, {}, 2, 4},
 }},
 // A heading, three boxes on rows 2 to 4, an empty row, and four lines about
 // the group ending in a colour reset, so that the lines typed into the boxes
@@ -75,3 +75,9 @@ constexpr QuestionTable question_table = {{{
     "\nno problem, dont be intimidated by the large PC groups that call",
     "\neveryone LAMERS ... Although if you are a true lamer : 'hEy gOt AnY wAreZ?'\n\033[0;0m",
 }};
+
+static_assert([] {
+    for (std::size_t i = 0; i < question_table.questions.size(); ++i)
+        if (static_cast<std::size_t>(question_table.questions[i].key) != i) return false;
+    return true;
+}(), "each question's row is the place of its key");

@@ -14,18 +14,19 @@
 
 inline constexpr std::size_t answer_capacity = 20;  // 19 characters and the terminator
 
+// Each row's key is its place in the table.
 struct Question {
-    int number;
     QuestionKey key;
     std::array<std::string_view, 2> prompt;  // written one after the other; the second mostly empty
     std::int16_t column;
     std::int16_t row;
+    bool starts_free_text = false;  // the free-text screen is written before the row
     std::size_t capacity = answer_capacity;
 };
 
 struct QuestionTable {
     std::array<Question, question_count> questions;
-    // The free-text screen, written once before row 21 is read.
+    // The free-text screen, written once, before the row that starts it.
     std::array<std::string_view, 9> free_text_screen;
 };
 

@@ -90,7 +90,7 @@ bool interview(Console& console, ApplicationRecord& record) {
     console.move_cursor(1, 1);
 
     for (const Question& question : question_table.questions) {
-        if (question.key == QuestionKey::recent_1) {
+        if (question.starts_free_text) {
             console.clear_screen();
             console.move_cursor(1, 1);
             for (std::string_view text : question_table.free_text_screen) console.write_text(text);
@@ -98,7 +98,7 @@ bool interview(Console& console, ApplicationRecord& record) {
         for (std::string_view piece : question.prompt)
             if (!piece.empty()) console.write_text(piece);
 
-        Answer& answer = answers[question.number - 1];
+        Answer& answer = answers[static_cast<std::size_t>(question.key)];
         console.move_cursor(question.column, question.row);
         const std::size_t length = console.read_word(std::span(answer).first(question.capacity));
         record.append_answer(question.key, std::string_view(answer.data(), length));

@@ -71,28 +71,37 @@ std::unique_ptr<Input> keyboard_of(int input, const TerminalMode& mode, const Co
         .suspend = special[VSUSP],
         .end_of_file = special[VEOF],
     };
-    return std::make_unique<Keyboard>(std::make_unique<DecodedKeys>(std::make_unique<DescriptorInput>(input), hooks, decoding), keys, echo,
-                                      hooks);
+    return std::make_unique<Keyboard>(
+        std::make_unique<DecodedKeys>(std::make_unique<DescriptorInput>(input), hooks, decoding), keys, echo, hooks);
+}
+
+// The VT renderer for a terminal of that codeset.  A function of its own,
+// not inlined: its glyphs take 8 KiB of stack on the way, which a run
+// without a terminal should not touch.
+[[gnu::noinline]] std::unique_ptr<Renderer> vt_renderer_for(int terminal, const Codeset& codeset, std::string& out) {
+    VtRenderer::Settings settings{.glyphs = VtRenderer::glyphs_for(codeset), .line_feed_returns = line_feed_returns(terminal)};
+    return std::make_unique<VtRenderer>(std::move(settings), out, [terminal] { return window_size_of(terminal); });
 }
 
 // Only a terminal's character set matters, and the locale is looked up
 // only where one is involved; a recording keeps CP437.
 struct PosixDevice final : Device {
-    PosixDevice(int input_fd, int output_fd, Screen& screen, std::string& out, WaitHooks hooks)
+    PosixDevice(int input_fd, int output_fd, std::string& out, WaitHooks hooks)
         : output_is_terminal(isatty(output_fd)),
           terminal_mode(input_fd),
           codeset(output_is_terminal || terminal_mode.active() ? locale_codeset() : Codeset::named("CP437")),
           redraw_signals(output_is_terminal || terminal_mode.active()) {
         this->output_fd = output_fd;
         output_is_device = !output_is_terminal && is_device(output_fd);
-        if (output_is_terminal)
-            renderer = std::make_unique<VtRenderer>(
-                VtRenderer::Settings{VtRenderer::glyphs_for(codeset), line_feed_returns(output_fd)}, out,
-                [output_fd] { return window_size_of(output_fd); });
-        if (terminal_mode.active()) input = keyboard_of(input_fd, terminal_mode, codeset, screen, std::move(hooks));
-        else input = std::make_unique<RedirectedInput>(std::make_unique<DescriptorInput>(input_fd), std::move(hooks));
         input_is_terminal = terminal_mode.active();
-        if (terminal_mode.active()) names_typed_in = codeset;
+        if (output_is_terminal || input_is_terminal) screen = std::make_unique<Screen>();
+        if (output_is_terminal) renderer = vt_renderer_for(output_fd, codeset, out);
+        if (input_is_terminal) {
+            input = keyboard_of(input_fd, terminal_mode, codeset, *screen, std::move(hooks));
+            names_typed_in = codeset;
+        } else {
+            input = std::make_unique<RedirectedInput>(std::make_unique<DescriptorInput>(input_fd), std::move(hooks));
+        }
 
         // A reader that went away, or a file size limit, must not end the
         // run: the write fails instead, and the end of the run reports it.
@@ -108,6 +117,6 @@ struct PosixDevice final : Device {
 
 }  // namespace
 
-std::unique_ptr<Device> open_standard_device(Screen& screen, std::string& out, WaitHooks hooks) {
-    return std::make_unique<PosixDevice>(0, 1, screen, out, std::move(hooks));
+std::unique_ptr<Device> open_standard_device(std::string& out, WaitHooks hooks) {
+    return std::make_unique<PosixDevice>(0, 1, out, std::move(hooks));
 }

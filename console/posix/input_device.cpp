@@ -5,9 +5,19 @@
 #include <unistd.h>
 
 #include "console/posix/terminal_mode.h"
+#include "system/fd_io.h"
 
 InputDevice::Outcome DescriptorInput::read(std::string& into, std::size_t room,
                                        std::optional<std::chrono::milliseconds> limit) {
+    // Where no redraw signal is handled, nothing but bytes ends a wait
+    // without a limit, and the read itself waits for them.
+    if (!limit && !RedrawSignals::wait_mask()) {
+        const std::size_t old_size = into.size();
+        into.resize(old_size + room);
+        const ssize_t count = read_some(fd_, into.data() + old_size, room);
+        into.resize(old_size + static_cast<std::size_t>(count > 0 ? count : 0));
+        return count > 0 ? Outcome::bytes : Outcome::ended;
+    }
     using Clock = std::chrono::steady_clock;
     const auto deadline = limit ? Clock::now() + *limit : Clock::time_point::max();
     for (;;) {

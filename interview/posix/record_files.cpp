@@ -4,7 +4,6 @@
 
 #include "interview/record_files.h"
 
-#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -41,7 +40,8 @@ int follow_links(const std::string& name, std::string& target) {
             target = path;
             return 0;
         }
-        std::array<char, PATH_MAX> link;
+        // On the heap: a name that is no link leaves the stack as it was.
+        std::string link(PATH_MAX, '\0');
         const ssize_t length = readlink(path.c_str(), link.data(), link.size());
         if (length < 0) return errno;
         if (static_cast<std::size_t>(length) == link.size()) return ENAMETOOLONG;

@@ -45,16 +45,21 @@ sigset_t mask_before_held;
 }
 
 // The handlers stand while there is something to undo, and only then.
+// Always called with the fatal signals held back.
 void update_handlers() {
     const bool wanted = terminal_put_back != nullptr || file_set;
     if (wanted == handlers_installed) return;
+    struct sigaction action {};
+    action.sa_handler = undo_and_die;
+    sigfillset(&action.sa_mask);
     for (std::size_t i = 0; i < fatal_signal_numbers.size(); ++i) {
         if (wanted) {
-            struct sigaction action {};
-            action.sa_handler = undo_and_die;
-            sigfillset(&action.sa_mask);
-            sigaction(fatal_signal_numbers[i], nullptr, &previous_actions[i]);
-            if (previous_actions[i].sa_handler != SIG_IGN) sigaction(fatal_signal_numbers[i], &action, nullptr);
+            // Installed in one call, and the old action put back where it
+            // ignored the signal; held back meanwhile, a signal that came
+            // is dropped as an ignored one is.
+            const int number = fatal_signal_numbers[i];
+            sigaction(number, &action, &previous_actions[i]);
+            if (previous_actions[i].sa_handler == SIG_IGN) sigaction(number, &previous_actions[i], nullptr);
         } else {
             sigaction(fatal_signal_numbers[i], &previous_actions[i], nullptr);
         }
