@@ -36,12 +36,6 @@ constexpr auto patience = std::chrono::seconds(10);
 constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
 constexpr unsigned char BINARY = 0, TELNET_ECHO = 1, SUPPRESS_GO_AHEAD = 3, NAWS = 31;
 
-int colour_index(const VTermColor& colour, bool foreground) {
-    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
-    if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
-    return -2;
-}
-
 void write_whole(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = write(fd, bytes.data(), bytes.size());
@@ -271,12 +265,7 @@ void DoorCaller::read_for(std::chrono::milliseconds time) {
     while (Clock::now() < until) pump(5);
 }
 
-ScreenCell DoorCaller::cell(int column, int row) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    return {cell.chars[0] ? static_cast<char32_t>(cell.chars[0]) : U' ', colour_index(cell.fg, true),
-            colour_index(cell.bg, false), cell.attrs.bold != 0};
-}
+ScreenCell DoorCaller::cell(int column, int row) const { return cell_of(screen_, column, row); }
 
 std::string DoorCaller::text(int row, int first_column, int last_column) const {
     std::string line;

@@ -333,12 +333,14 @@ int TerminalSession::wait_for_exit() {
     return -1;
 }
 
-ScreenCell TerminalSession::cell(int column, int row) const {
+ScreenCell cell_of(VTermScreen* screen, int column, int row) {
     VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    vterm_screen_get_cell(screen, VTermPos{row - 1, column - 1}, &cell);
     return {cell.chars[0] ? static_cast<char32_t>(cell.chars[0]) : U' ', colour_index(cell.fg, true),
             colour_index(cell.bg, false), cell.attrs.bold != 0};
 }
+
+ScreenCell TerminalSession::cell(int column, int row) const { return cell_of(screen_, column, row); }
 
 std::string TerminalSession::text(int row, int first_column, int last_column) const {
     std::string line;
