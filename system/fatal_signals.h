@@ -7,7 +7,9 @@
 // either is so, a handler stands: it puts the terminal's own modes and
 // colours back, removes the unfinished file, and ends the process as the
 // signal would have, so that the parent sees the true cause.  What the
-// program was started to ignore stays ignored.
+// program was started to ignore stays ignored.  The note of what there is
+// to undo is kept the same way on every system (fatal_signals.cpp); each
+// system holds the signals back and installs its handlers:
 //
 // POSIX (posix/fatal_signals.cpp): HUP, INT, QUIT, TERM, USR1, USR2, ALRM,
 // VTALRM, PROF and XCPU; the process dies by the signal.  The handlers call
@@ -27,12 +29,6 @@ namespace fatal_signals {
 void restore_terminal_on_death(void (*put_back)());
 // The terminal is in its own modes again.
 void forget_terminal();
-
-// Ends the run at once as a hang-up of its terminal does, for a line that
-// hung up without one (a door's caller): the same undoing, then on POSIX
-// the end by SIGHUP, ignored or not; on Windows the status of a closed
-// console.
-[[noreturn]] void end_as_hang_up();
 
 // Ends the run at once as a hang-up of its terminal does, for a line that
 // hung up without one (a door's caller): the same undoing, then on POSIX

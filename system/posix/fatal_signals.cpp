@@ -6,20 +6,18 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "system/fatal_signals_undo.h"
+
 namespace {
+
+using namespace fatal_signals;
 
 constexpr auto fatal_signal_numbers = std::to_array<int>({
     SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
 });
 
-// Shared with the handler.  They change only with the fatal signals held
-// back, so the handler never sees one half changed.
-void (*terminal_put_back)() = nullptr;
-bool file_set = false;
-char file_path[PATH_MAX];
-
+char file_path[PATH_MAX];  // the handler's copy
 std::array<struct sigaction, fatal_signal_numbers.size()> previous_actions;
-bool handlers_installed = false;
 
 int held_depth = 0;
 sigset_t mask_before_held;
@@ -39,32 +37,9 @@ sigset_t mask_before_held;
 }
 
 [[noreturn]] void undo_and_die(int signal_number) {
-    if (terminal_put_back) terminal_put_back();
-    if (file_set) unlink(file_path);
+    if (undo::terminal_put_back) undo::terminal_put_back();
+    if (undo::file_set) unlink(file_path);
     die_by(signal_number);
-}
-
-// The handlers stand while there is something to undo, and only then.
-// Always called with the fatal signals held back.
-void update_handlers() {
-    const bool wanted = terminal_put_back != nullptr || file_set;
-    if (wanted == handlers_installed) return;
-    struct sigaction action {};
-    action.sa_handler = undo_and_die;
-    sigfillset(&action.sa_mask);
-    for (std::size_t i = 0; i < fatal_signal_numbers.size(); ++i) {
-        if (wanted) {
-            // Installed in one call, and the old action put back where it
-            // ignored the signal; held back meanwhile, a signal that came
-            // is dropped as an ignored one is.
-            const int number = fatal_signal_numbers[i];
-            sigaction(number, &action, &previous_actions[i]);
-            if (previous_actions[i].sa_handler == SIG_IGN) sigaction(number, &previous_actions[i], nullptr);
-        } else {
-            sigaction(fatal_signal_numbers[i], &previous_actions[i], nullptr);
-        }
-    }
-    handlers_installed = wanted;
 }
 
 }  // namespace
@@ -84,24 +59,11 @@ Held::~Held() {
     if (--held_depth == 0) sigprocmask(SIG_SETMASK, &mask_before_held, nullptr);
 }
 
-void restore_terminal_on_death(void (*put_back)()) {
-    const Held held;
-    terminal_put_back = put_back;
-    update_handlers();
-}
-
-void forget_terminal() {
-    const Held held;
-    terminal_put_back = nullptr;
-    update_handlers();
-}
-
-void remove_file_on_death(const char* path) {
-    const Held held;
+bool undo::keep_file_path(const char* path) {
     const std::size_t length = strnlen(path, sizeof file_path);
-    file_set = length < sizeof file_path;
-    if (file_set) std::memcpy(file_path, path, length + 1);
-    update_handlers();
+    if (length == sizeof file_path) return false;
+    std::memcpy(file_path, path, length + 1);
+    return true;
 }
 
 void end_as_hang_up() {
@@ -111,10 +73,23 @@ void end_as_hang_up() {
     undo_and_die(SIGHUP);
 }
 
-void forget_file() {
-    const Held held;
-    file_set = false;
-    update_handlers();
+// Always with the fatal signals held back.
+void undo::install_handlers(bool wanted) {
+    struct sigaction action {};
+    action.sa_handler = undo_and_die;
+    sigfillset(&action.sa_mask);
+    for (std::size_t i = 0; i < fatal_signal_numbers.size(); ++i) {
+        if (wanted) {
+            // Installed in one call, and the old action put back where it
+            // ignored the signal; held back meanwhile, a signal that came
+            // is dropped as an ignored one is.
+            const int number = fatal_signal_numbers[i];
+            sigaction(number, &action, &previous_actions[i]);
+            if (previous_actions[i].sa_handler == SIG_IGN) sigaction(number, &previous_actions[i], nullptr);
+        } else {
+            sigaction(fatal_signal_numbers[i], &previous_actions[i], nullptr);
+        }
+    }
 }
 
 }  // namespace fatal_signals

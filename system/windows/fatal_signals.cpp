@@ -6,19 +6,18 @@
 #include <mutex>
 #include <string>
 
+#include "system/fatal_signals_undo.h"
 #include "system/windows/file_names.h"
 
 namespace {
 
-// Shared with the control handler, which runs on a thread of its own.  They
-// change only under the lock, which Held takes too, so the handler waits
-// until they are whole.
-std::recursive_mutex lock;
-void (*terminal_put_back)() = nullptr;
-bool file_set = false;
-std::wstring file_path;
+using namespace fatal_signals;
 
-bool handlers_installed = false;
+// The note of what to undo changes only under the lock, which Held takes,
+// so that the control handler waits until it is whole.
+std::recursive_mutex lock;
+std::wstring file_path;  // the handler's copy
+
 using SignalHandler = void (*)(int);
 SignalHandler previous_interrupt = SIG_DFL;
 
@@ -26,8 +25,8 @@ SignalHandler previous_interrupt = SIG_DFL;
 // DLL's clean-up may wait for a lock that the interrupted thread holds.
 [[noreturn]] void undo_and_end() {
     lock.lock();
-    if (terminal_put_back) terminal_put_back();
-    if (file_set) DeleteFileW(file_path.c_str());
+    if (undo::terminal_put_back) undo::terminal_put_back();
+    if (undo::file_set) DeleteFileW(file_path.c_str());
     TerminateProcess(GetCurrentProcess(), CONTROL_C_EXIT);
     ExitProcess(CONTROL_C_EXIT);  // never reached
 }
@@ -45,16 +44,6 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 void on_interrupt(int) { undo_and_end(); }
 
-// The handlers stand while there is something to undo, and only then.
-void update_handlers() {
-    const bool wanted = terminal_put_back != nullptr || file_set;
-    if (wanted == handlers_installed) return;
-    SetConsoleCtrlHandler(on_console_event, wanted ? TRUE : FALSE);
-    if (wanted) previous_interrupt = std::signal(SIGINT, on_interrupt);
-    else std::signal(SIGINT, previous_interrupt);
-    handlers_installed = wanted;
-}
-
 }  // namespace
 
 namespace fatal_signals {
@@ -63,31 +52,17 @@ Held::Held() { lock.lock(); }
 
 Held::~Held() { lock.unlock(); }
 
-void restore_terminal_on_death(void (*put_back)()) {
-    const Held held;
-    terminal_put_back = put_back;
-    update_handlers();
-}
-
-void forget_terminal() {
-    const Held held;
-    terminal_put_back = nullptr;
-    update_handlers();
-}
-
-void remove_file_on_death(const char* path) {
-    const Held held;
+bool undo::keep_file_path(const char* path) {
     file_path = windows_name(path);
-    file_set = true;
-    update_handlers();
+    return true;
 }
 
 void end_as_hang_up() { undo_and_end(); }
 
-void forget_file() {
-    const Held held;
-    file_set = false;
-    update_handlers();
+void undo::install_handlers(bool wanted) {
+    SetConsoleCtrlHandler(on_console_event, wanted ? TRUE : FALSE);
+    if (wanted) previous_interrupt = std::signal(SIGINT, on_interrupt);
+    else std::signal(SIGINT, previous_interrupt);
 }
 
 }  // namespace fatal_signals
