@@ -13,7 +13,8 @@
 
 class RedirectedInput final : public Input {
 public:
-    RedirectedInput(std::unique_ptr<InputDevice> device, WaitHooks hooks) : bytes_(std::move(device), std::move(hooks)) {}
+    RedirectedInput(std::unique_ptr<InputDevice> device, WaitHooks hooks)
+        : bytes_(std::move(device), std::move(hooks)) {}
 
 private:
     Key next_key() override;

@@ -73,7 +73,8 @@ void Telnet::receive(std::span<const unsigned char> bytes, std::string& data, st
             }
             // IAC IAC is a 255 of the subnegotiation's data; anything else
             // is no part of it.
-            if (byte == IAC && subnegotiation_.size() < longest_subnegotiation) subnegotiation_ += static_cast<char>(IAC);
+            if (byte == IAC && subnegotiation_.size() < longest_subnegotiation)
+                subnegotiation_ += static_cast<char>(IAC);
             parser_ = Parser::subnegotiation;
             break;
         }

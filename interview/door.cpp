@@ -19,7 +19,8 @@ constexpr std::string_view door32_option = "--door32";
 constexpr std::string_view stdio_option = "--stdio-door";
 
 // What a caller whose terminal speaks no ANSI is told.
-constexpr std::string_view needs_ansi = "Sorry: this door needs an ANSI terminal. Switch your terminal to ANSI and come back.";
+constexpr std::string_view needs_ansi =
+    "Sorry: this door needs an ANSI terminal. Switch your terminal to ANSI and come back.";
 
 // A door that cannot run here ends as a name that cannot be used does: its
 // set-up must change.
@@ -75,7 +76,8 @@ int run_door(std::string_view program, const DoorCommand& command) {
     std::optional<DropFile> drop_file;
     if (command.drop_file) {
         const auto text = read_drop_file(*command.drop_file);
-        if (const int* error = std::get_if<int>(&text)) return say(program, *command.drop_file + ": " + std::strerror(*error));
+        if (const int* error = std::get_if<int>(&text))
+            return say(program, *command.drop_file + ": " + std::strerror(*error));
         const auto parsed = parse_door32(std::get<std::string>(text));
         if (const auto* wrong = std::get_if<DropFileError>(&parsed))
             return say(program, *command.drop_file + ": line " + std::to_string(wrong->line) + ": " +

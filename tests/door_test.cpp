@@ -148,8 +148,8 @@ TEST_P(DoorLine, TheExampleShowsTheNativeScreenAtEveryWaitAndSavesTheExampleReco
 
     EXPECT_EQ(outside_ansi_sys(caller.data()), "");
     if (GetParam() == DoorNode::Line::telnet_socket) {
-        EXPECT_TRUE(caller.commands().starts_with(command(WILL, TELNET_ECHO) + command(WILL, SGA) + command(WILL, BINARY) +
-                                                  command(DO, BINARY) + command(DO, NAWS)));
+        EXPECT_TRUE(caller.commands().starts_with(command(WILL, TELNET_ECHO) + command(WILL, SGA) +
+                                                  command(WILL, BINARY) + command(DO, BINARY) + command(DO, NAWS)));
     } else {
         EXPECT_EQ(caller.data().find(IAC), std::string::npos) << "no telnet on a line without it";
     }
@@ -325,7 +325,8 @@ TEST_F(Door, ACallerWhoseTerminalIsNoAnsiOneIsToldSoInOnePlainLine) {
     DoorNode& node = start({.emulation = "0"});
     const int status = node.wait_for_exit();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
-    EXPECT_EQ(node.caller().data(), "Sorry: this door needs an ANSI terminal. Switch your terminal to ANSI and come back.\r\n");
+    EXPECT_EQ(node.caller().data(),
+              "Sorry: this door needs an ANSI terminal. Switch your terminal to ANSI and come back.\r\n");
     EXPECT_EQ(node.caller().commands(), "");
 }
 

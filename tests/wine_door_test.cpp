@@ -45,7 +45,8 @@ protected:
         wine_ = variable("WINE");
         door_ = variable("APPGEN_WINDOWS_PROGRAM");
         board_ = variable("DOOR_BOARD_WINDOWS_PROGRAM");
-        if (!wine_ || !door_ || !board_) GTEST_SKIP() << "run from the Windows build's tests, which name wine, the door and the board";
+        if (!wine_ || !door_ || !board_)
+            GTEST_SKIP() << "run from the Windows build's tests, which name wine, the door and the board";
     }
     void TearDown() override {
         if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {

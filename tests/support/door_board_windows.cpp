@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
     if (caller == INVALID_SOCKET) return 123;
     SetHandleInformation(reinterpret_cast<HANDLE>(caller), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
 
-    const std::string door32 = "2\r\n" + std::to_string(caller) + "\r\n115200\r\nVoRN HQ\r\n7\r\nJo Doe\r\nNightowl\r\n10\r\n" +
-                               argv[2] + "\r\n1\r\n1\r\n";
+    const std::string door32 = "2\r\n" + std::to_string(caller) +
+                               "\r\n115200\r\nVoRN HQ\r\n7\r\nJo Doe\r\nNightowl\r\n10\r\n" + argv[2] + "\r\n1\r\n1\r\n";
     std::FILE* file = std::fopen("door32.sys", "wb");
     if (!file || std::fwrite(door32.data(), 1, door32.size(), file) != door32.size() || std::fclose(file) != 0)
         return 124;

@@ -105,7 +105,8 @@ int wait_status_within(pid_t pid, const std::function<void()>& meanwhile) {
 std::string read_all(int fd) {
     std::string text;
     char buffer[4096];
-    for (ssize_t count; (count = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(count));
+    for (ssize_t count; (count = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(count));
     return text;
 }
 
@@ -269,7 +270,8 @@ ScreenCell DoorCaller::cell(int column, int row) const { return cell_of(screen_,
 
 std::string DoorCaller::text(int row, int first_column, int last_column) const {
     std::string line;
-    for (int column = first_column; column <= last_column; ++column) cp437::append_utf8(line, cell(column, row).character);
+    for (int column = first_column; column <= last_column; ++column)
+        cp437::append_utf8(line, cell(column, row).character);
     return line;
 }
 
