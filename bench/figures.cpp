@@ -234,6 +234,8 @@ public:
             close(slave_);
             if (chdir(folder.c_str()) != 0) _exit(126);
             setenv("TERM", "xterm-256color", 1);
+            unsetenv("COLORTERM");
+            unsetenv("APPGEN_COLOURS");
             setenv("LANG", "C.UTF-8", 1);
             unsetenv("LC_ALL");
             unsetenv("LC_CTYPE");

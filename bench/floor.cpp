@@ -4,9 +4,10 @@
 //   floor < example.answers > OUTPUT
 // What appgen does with the example's answers, and nothing more: the input
 // read as appgen reads it, the application saved with the very calls that
-// appgen makes on its file (created exclusively beside its name, written,
-// flushed to the disk, given its mode, closed, renamed), and the output's
-// bytes in one write.  The bytes are appgen's own, from a run of it at
+// appgen makes on its file (made unnamed in the name's directory where the
+// system can, written, flushed to the disk, named, renamed over the name,
+// given its mode, the directory flushed, closed), and the output's bytes
+// in one write.  The bytes are appgen's own, from a run of it at
 // build time, so that nothing is computed or read for them here.  Left
 // out as appgen's own work: the checks of the name before the file is
 // made, the umask, the signal handling and the screens.
@@ -15,11 +16,14 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "example_run.h"
@@ -38,6 +42,18 @@ std::string_view record_name(std::string_view input) {
     return input.substr(start, input.find_first_of(white_space, start) - start);
 }
 
+#ifdef O_TMPFILE
+// Six characters in place of the name's XXXXXX, as mkstemp picks them.
+void pick_characters(char* name) {
+    char* const end = name + strlen(name);
+    std::uint64_t state = static_cast<std::uint64_t>(getpid()) << 32 ^ static_cast<std::uint64_t>(time(nullptr));
+    for (char* c = end - 6; c < end; ++c) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        *c = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[(state >> 33) % 62];
+    }
+}
+#endif
+
 bool write_whole(int fd, const unsigned char* bytes, std::size_t size) {
     while (size > 0) {
         const ssize_t written = write(fd, bytes, size);
@@ -49,18 +65,30 @@ bool write_whole(int fd, const unsigned char* bytes, std::size_t size) {
 }
 
 bool save(std::string_view name) {
+    std::array<char, 256> target{};
     std::array<char, 256> unfinished{};
     if (name.empty() || name.size() + unfinished_suffix.size() >= unfinished.size()) return false;
-    std::array<char, 256> target{};
     name.copy(target.data(), name.size());
     name.copy(unfinished.data(), name.size());
     unfinished_suffix.copy(unfinished.data() + name.size(), unfinished_suffix.size());
 
+    const int directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0) return false;
+#ifdef O_TMPFILE
+    const int fd = openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+#else
     const int fd = mkostemp(unfinished.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool written = write_whole(fd, example_run::record.data(), example_run::record.size()) &&
-                         fsync(fd) == 0 && fchmod(fd, record_mode) == 0;
-    return close(fd) == 0 && written && rename(unfinished.data(), target.data()) == 0;
+#endif
+    bool saved = fd >= 0 && write_whole(fd, example_run::record.data(), example_run::record.size()) && fsync(fd) == 0;
+#ifdef O_TMPFILE
+    std::array<char, 32> by_descriptor{};
+    snprintf(by_descriptor.data(), by_descriptor.size(), "/proc/self/fd/%d", fd);
+    pick_characters(unfinished.data());
+    saved = saved && linkat(AT_FDCWD, by_descriptor.data(), directory, unfinished.data(), AT_SYMLINK_FOLLOW) == 0;
+#endif
+    saved = saved && renameat(directory, unfinished.data(), directory, target.data()) == 0 &&
+            fchmod(fd, record_mode) == 0 && fsync(directory) == 0;
+    return (fd < 0 || close(fd) == 0) && close(directory) == 0 && saved;
 }
 
 }  // namespace

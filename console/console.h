@@ -65,6 +65,10 @@ public:
     // any zero bytes in it; an empty word once the input has ended.
     std::size_t read_word(std::span<char> destination);
 
+    // Drops the words left on the line of the last word read, so that a
+    // question asked again waits for a new line.
+    void drop_rest_of_line();
+
     // Whether the words come from someone at a terminal, who can be asked
     // again.
     bool input_is_terminal() const;
@@ -93,7 +97,7 @@ private:
     // The system's side: the standard input and output, the terminal's
     // modes, what draws the screen on it and where keys come from.
     std::unique_ptr<Device> device_;
-    Screen* const screen_;            // the device's, if someone sees it or types into it
-    const bool output_is_device_;     // a character device that is no terminal, as /dev/null
+    Screen* const screen_;                // the device's, if someone sees it or types into it
+    const bool output_is_device_;         // a character device that is no terminal, as /dev/null
     std::optional<Recording> recording_;  // for an output that is no terminal
 };

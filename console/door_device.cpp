@@ -150,7 +150,13 @@ struct DoorDevice final : Device {
         : line(std::move(caller_line)) {
         screen = std::make_unique<Screen>();
         renderer = std::make_unique<VtRenderer>(
-            VtRenderer::Settings{.glyphs = cp437_glyphs(), .line_feed_returns = true, .bright_as_bold = true}, out,
+            VtRenderer::Settings{
+                .glyphs = cp437_glyphs(),
+                .line_feed_returns = true,
+                .colours = VtRenderer::Colours::ansi_sys,
+                .knows_vt_modes = false,
+            },
+            out,
             [line = line] { return line->window_size(); });
         const KeyDecoder::Settings decoding{
             .erase_character = 127,

@@ -36,6 +36,9 @@ public:
     // - 1 bytes and a terminating zero, and returns its length, which counts
     // any zero bytes in it; an empty word once the input has ended.
     std::size_t read_word(std::span<char> destination);
+    // The words left on the line of the last word are dropped: the next
+    // read_word takes the first word of a line yet to come.
+    virtual void drop_rest_of_line() = 0;
 
 protected:
     // A word holds none of these: the blank, and TAB to CR.

@@ -33,6 +33,8 @@ public:
     Keyboard(std::unique_ptr<KeySource> keys, TerminalKeys terminal, Screen& echo, WaitHooks hooks)
         : keys_(std::move(keys)), terminal_(terminal), echo_(echo), hooks_(std::move(hooks)) {}
 
+    void drop_rest_of_line() override { line_position_ = line_.size(); }
+
 private:
     Key next_key() override;
     std::size_t next_word(std::span<char> destination) override;

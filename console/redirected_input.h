@@ -16,10 +16,11 @@ public:
     RedirectedInput(std::unique_ptr<InputDevice> device, WaitHooks hooks)
         : bytes_(std::move(device), std::move(hooks)) {}
 
+    void drop_rest_of_line() override;
+
 private:
     Key next_key() override;
     std::size_t next_word(std::span<char> destination) override;
-    void drop_rest_of_line();
 
     ByteQueue bytes_;
     LineEnds line_ends_;

@@ -43,6 +43,18 @@ constexpr std::uint8_t background(std::uint8_t attribute) { return (attribute >>
 // What SGR 0 gives: light grey on black.
 inline constexpr std::uint8_t normal = attribute(light_grey, black);
 
+// The PC's own colours, as its VGA text mode shows them, by PC colour.
+struct Rgb {
+    std::uint8_t red, green, blue;
+};
+inline constexpr auto vga_palette = std::to_array<Rgb>({
+    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},   // black, blue, green, cyan
+    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170}, // red, magenta, brown, light grey
+    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},  // dark grey, bright blue, green, cyan
+    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255}, // bright red, magenta, yellow, white
+});
+static_assert(vga_palette.size() == bright_white + 1);
+
 }  // namespace pc_colour
 
 struct Cell {

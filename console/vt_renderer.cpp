@@ -13,6 +13,11 @@ using namespace pc_colour;
 
 constexpr std::string_view CSI = "\033[";
 constexpr std::string_view ED_whole_screen = "\033[2J";
+// What another writer may have left that would draw the cells elsewhere or
+// as other characters: G1 shifted in (SI gives G0 back), another set in G0
+// (ESC ( B: ASCII), a scrolling region (DECSTBM, whole window) and insert
+// mode (IRM off).  The attributes go with the first colour selected.
+constexpr std::string_view VT_modes_reset = "\017\033(B\033[r\033[4l";
 
 void append_number(std::string& out, int n) {
     char digits[12];
@@ -42,47 +47,16 @@ void append_cup(std::string& out, int column, int row) {
     out += 'H';
 }
 
-// SGR with explicit colours, bright foregrounds as 90-97 unless the terminal
-// takes SGR 1 for them: many draw SGR 1 as bold type in the same colour.
-int sgr_foreground(std::uint8_t attribute) {
-    const std::uint8_t colour = foreground(attribute);
-    return (colour & bright ? 90 : 30) + to_ansi[colour & 0x07];
-}
-int sgr_background(std::uint8_t attribute) { return 40 + to_ansi[background(attribute)]; }
-
-// The parameters of an SGR from one colour to another (-1: not known),
-// what stays the same left out.
-void append_sgr(std::string& out, int from, std::uint8_t to) {
-    const auto old = static_cast<std::uint8_t>(from);
-    const bool foreground_changes = from < 0 || foreground(old) != foreground(to);
-    const bool background_changes = from < 0 || background(old) != background(to);
-    if (foreground_changes) append_number(out, sgr_foreground(to));
-    if (foreground_changes && background_changes) out += ';';
-    if (background_changes) append_number(out, sgr_background(to));
-}
-
-// The same in ANSI.SYS's terms: bright is SGR 1, and only SGR 0 takes it
-// back, with the colours.
-void append_ansi_sys_sgr(std::string& out, int from, std::uint8_t to) {
-    const auto old = static_cast<std::uint8_t>(from);
-    const bool is_bright = (foreground(to) & bright) != 0;
-    const bool reset = from < 0 || ((foreground(old) & bright) && !is_bright);
-    std::string_view separator;
-    auto parameter = [&out, &separator](int n) {
-        out += separator;
-        append_number(out, n);
-        separator = ";";
-    };
-    if (reset) parameter(0);
-    if (is_bright && (reset || !(foreground(old) & bright))) parameter(1);
-    if (reset || (foreground(old) & 0x07) != (foreground(to) & 0x07)) parameter(30 + to_ansi[foreground(to) & 0x07]);
-    if (reset || background(old) != background(to)) parameter(sgr_background(to));
-}
-
 bool is_blank(const Cell& cell) { return cell.character == ' ' || cell.character == 0 || cell.character == 255; }
+
+// What an erase leaves on a terminal that erases in its own default
+// colours: a cell like none of the screen's, whose attributes never have
+// bit 7.
+constexpr Cell erased_in_default_colours{' ', 0x80};
 
 // A blank shows its background only.
 bool looks_the_same(const Cell& a, const Cell& b) {
+    if (a == erased_in_default_colours || b == erased_in_default_colours) return false;
     if (is_blank(a) && is_blank(b)) return background(a.attribute) == background(b.attribute);
     return a.character == b.character && a.attribute == b.attribute;
 }
@@ -165,10 +139,15 @@ void VtRenderer::update(const Screen& screen) {
     out_ += drawn_anew;
 }
 
+// Where the terminal is not known, whatever it held is put right first.
 void VtRenderer::erase_window(Terminal& terminal, std::string& out) const {
+    if (!terminal.known) {
+        if (settings_.knows_vt_modes) out += VT_modes_reset;
+        terminal.colour = -1;
+    }
     select(terminal, normal, out);
     out += ED_whole_screen;
-    terminal.cells.fill(blank_on_black);
+    terminal.cells.fill(settings_.erases_in_colour ? blank_on_black : erased_in_default_colours);
     terminal.cursor_column = terminal.cursor_row = 0;  // some terminals home it, others do not
     terminal.known = true;
 }
@@ -229,13 +208,57 @@ void VtRenderer::put_cell(Terminal& terminal, int column, const Cell& cell, int 
     else ++terminal.cursor_column;
 }
 
+// One SGR, with only what changes; where the terminal's SGR state is not
+// known, all of it reset and both colours.  Bright foregrounds are explicit
+// colours, never SGR 1, which many terminals draw as bold type in the same
+// colour; but ANSI.SYS's bright is SGR 1, which only SGR 0 takes back, the
+// colours with it.
 void VtRenderer::select(Terminal& terminal, std::uint8_t attribute, std::string& out) const {
     if (terminal.colour == attribute) return;
+    const auto old = static_cast<std::uint8_t>(terminal.colour);
+    const bool bright_is_bold = settings_.colours == Colours::ansi_sys;
+    const bool is_bright = (foreground(attribute) & bright) != 0;
+    const bool was_bright = terminal.colour >= 0 && (foreground(old) & bright) != 0;
+    const bool reset = terminal.colour < 0 || (bright_is_bold && was_bright && !is_bright);
+    const std::uint8_t colour_bits = bright_is_bold ? 0x07 : 0x0F;
+    const bool foreground_changes =
+        reset || (foreground(old) & colour_bits) != (foreground(attribute) & colour_bits);
+    const bool background_changes = reset || background(old) != background(attribute);
     out += CSI;
-    if (settings_.bright_as_bold) append_ansi_sys_sgr(out, terminal.colour, attribute);
-    else append_sgr(out, terminal.colour, attribute);
+    const std::size_t parameters = out.size();
+    const auto next = [&out, parameters] {
+        if (out.size() > parameters) out += ';';
+    };
+    if (reset) out += '0';
+    if (bright_is_bold && is_bright && (reset || !was_bright)) {
+        next();
+        out += '1';
+    }
+    if (foreground_changes) {
+        next();
+        append_colour(foreground(attribute), true, out);
+    }
+    if (background_changes) {
+        next();
+        append_colour(background(attribute), false, out);
+    }
     out += 'm';
     terminal.colour = attribute;
+}
+
+void VtRenderer::append_colour(std::uint8_t colour, bool foreground, std::string& out) const {
+    if (settings_.colours == Colours::pc_palette) {
+        const Rgb rgb = vga_palette[colour];
+        out += foreground ? "38;2;" : "48;2;";
+        append_number(out, rgb.red);
+        out += ';';
+        append_number(out, rgb.green);
+        out += ';';
+        append_number(out, rgb.blue);
+        return;
+    }
+    const bool aixterm_bright = foreground && (colour & bright) && settings_.colours == Colours::terminal_palette;
+    append_number(out, (foreground ? (aixterm_bright ? 90 : 30) : 40) + to_ansi[colour & 0x07]);
 }
 
 // The shortest of: an absolute move; CR, or CUF/CUB on the row; LF or CUD

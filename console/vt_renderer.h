@@ -5,10 +5,14 @@
 // The renderer remembers what the terminal shows: its cells, its cursor and
 // the colours last selected.  Each update sends only the cells that now look
 // different, moves the cursor the shortest way it knows, and selects a
-// colour only where it changes.  The terminal's own wrap never matters: a
-// write into its last column leaves the cursor unknown, and the next move
-// is absolute.  Where the window is smaller than the screen needs, a short
-// notice takes its place until the window is large enough again.
+// colour only where it changes.  A drawing of the whole window owes nothing
+// to what the terminal held: it starts from the attributes reset and, where
+// the terminal knows them, the character set, the scrolling region and the
+// insert mode as a terminal starts with them.  The terminal's own wrap never
+// matters, on or off: a write into its last column leaves the cursor
+// unknown, and the next move is absolute.  Where the window is smaller than
+// the screen needs, a short notice takes its place until the window is
+// large enough again.
 
 #include <array>
 #include <cstdint>
@@ -29,13 +33,24 @@ public:
     // The terminal's bytes for each CP437 character.
     using Glyphs = std::array<std::string, 256>;
 
+    // The colours that SGR selects: the sixteen of the terminal's own
+    // palette (30-37, 90-97, 40-47); the PC's own as 24-bit RGB (38;2,
+    // 48;2); or the sixteen as ANSI.SYS and the BBS terminals know them, the
+    // bright ones as SGR 1 with 30-37, which only SGR 0 takes back.
+    enum class Colours : std::uint8_t { terminal_palette, pc_palette, ansi_sys };
+
     // What the terminal takes; plain data, one field an option.
     struct Settings {
         Glyphs glyphs;
         bool line_feed_returns;  // the terminal's output processing turns LF into CR LF
-        // The bright colours as SGR 1 with 30-37, as ANSI.SYS and the BBS
-        // terminals know them, and not as 90-97; bright goes off with SGR 0.
-        bool bright_as_bold = false;
+        Colours colours = Colours::terminal_palette;
+        // Whether an erase leaves its cells in the background colour in
+        // effect; where not, the renderer writes the PC's black blanks itself.
+        bool erases_in_colour = true;
+        // Whether the terminal knows the VT's character sets (SI, ESC ( B),
+        // scrolling region (DECSTBM) and insert mode (IRM), which a full
+        // drawing puts back to a terminal's start; ANSI.SYS knows none.
+        bool knows_vt_modes = true;
     };
 
     // The bytes go to the end of `out`, which the console sends; the
@@ -60,7 +75,7 @@ private:
         std::array<Cell, Screen::width * Screen::height> cells{};
         int cursor_column = 0;  // 0: not known
         int cursor_row = 0;
-        int colour = -1;  // the attribute last selected; -1: not known
+        int colour = -1;  // the attribute last selected; -1: not known, nor the rest of SGR
     };
 
     void erase_and_draw(Terminal& terminal, const Screen& screen, int columns, int rows, std::string& out) const;
@@ -70,6 +85,7 @@ private:
     bool pass_over(Terminal& terminal, const Screen& screen, int column, int row, std::string& out) const;
     static void move_to(Terminal& terminal, int column, int row, bool line_feed_returns, std::string& out);
     void select(Terminal& terminal, std::uint8_t attribute, std::string& out) const;
+    void append_colour(std::uint8_t colour, bool foreground, std::string& out) const;
     void erase_window(Terminal& terminal, std::string& out) const;
 
     Settings settings_;

@@ -11,9 +11,12 @@ namespace {
 using record_files::NameStatus;
 
 std::optional<Refusal> refusal_of(const NameStatus& status) {
+    if (status.others_link) return Refusal::others_link;
     switch (status.kind) {
         case NameStatus::Kind::missing: return std::nullopt;
-        case NameStatus::Kind::regular: return status.writable ? std::nullopt : std::optional(Refusal::read_only);
+        case NameStatus::Kind::regular:
+            if (status.program_stream) return Refusal::program_stream;
+            return status.owner_may_write ? std::nullopt : std::optional(Refusal::read_only);
         case NameStatus::Kind::directory: return Refusal::directory;
         case NameStatus::Kind::other: return Refusal::not_a_regular_file;
     }
@@ -27,11 +30,12 @@ std::optional<Refusal> refusal_of(const NameStatus& status) {
 // ---------------------------------------------------------------------------
 
 ApplicationRecord::~ApplicationRecord() {
-    if (state_ == State::open) record_files::discard(fd_, unfinished_);
+    if (state_ == State::open) record_files::discard(file_);
 }
 
 void ApplicationRecord::open_record(std::string_view name) {
     using Step = SaveFailure::Step;
+    if (state_ == State::open) record_files::discard(file_);
     name_ = name;
     failure_.reset();
     state_ = State::failed;
@@ -45,11 +49,9 @@ void ApplicationRecord::open_record(std::string_view name) {
     if (const std::optional<Refusal> refusal = refusal_of(status))
         return fail({.step = Step::check_name, .refusal = refusal});
     final_mode_ = status.kind == NameStatus::Kind::regular ? status.mode : record_files::new_file_mode();
+    target_ = status.target;
 
-    if (const int error = record_files::follow_links(name_, target_))
-        return fail({.step = Step::check_name, .error = error});
-    if (const int error = record_files::create_beside(target_, unfinished_, fd_))
-        return fail({.step = Step::create, .error = error});
+    if (const int error = record_files::start(status, file_)) return fail({.step = Step::create, .error = error});
     buffered_ = 0;
     state_ = State::open;
 }
@@ -59,11 +61,11 @@ void ApplicationRecord::open_record(std::string_view name) {
 void ApplicationRecord::open_new_plain_file() {
     using Step = SaveFailure::Step;
     if (!is_plain_file_name(name_)) return fail({.step = Step::check_name, .refusal = Refusal::not_plain});
-    if (const int error = record_files::create_new(name_, fd_)) {
+    if (const int error = record_files::start_exclusive(name_, file_)) {
         if (error == EEXIST) return fail({.step = Step::create, .error = error, .refusal = Refusal::exists});
         return fail({.step = Step::create, .error = error});
     }
-    unfinished_ = name_;
+    target_ = name_;
     final_mode_ = record_files::new_file_mode();
     buffered_ = 0;
     state_ = State::open;
@@ -78,12 +80,14 @@ void ApplicationRecord::append_answer(QuestionKey key, std::string_view answer) 
 void ApplicationRecord::close_record() {
     if (state_ == State::open) write_block();
     if (state_ == State::open) {
-        if (const int error = record_files::finish(std::exchange(fd_, -1), final_mode_)) {
+        std::string kept_in;
+        if (const int error = record_files::finish(file_)) {
             drop_unfinished(SaveFailure::Step::flush, error);
-        } else if (saving_ == Saving::new_plain_file) {
-            record_files::keep();
-        } else if (const int error = record_files::put_in_place(unfinished_, target_)) {
-            fail({.step = SaveFailure::Step::rename, .error = error, .kept_in = unfinished_});
+        } else if (const int error = record_files::put_in_place(file_, target_, final_mode_, kept_in)) {
+            keep_answers_in(std::move(kept_in));
+            fail({.step = SaveFailure::Step::rename, .error = error});
+        } else {
+            keep_answers_in({});
         }
     }
     state_ = State::closed;
@@ -109,18 +113,28 @@ void ApplicationRecord::write_block() {
     }
     disk_bytes.append(text);
     buffered_ = 0;
-    if (const int error = record_files::write_out(fd_, disk_bytes)) drop_unfinished(SaveFailure::Step::write, error);
+    if (const int error = record_files::write_out(file_, disk_bytes)) drop_unfinished(SaveFailure::Step::write, error);
 }
 
 void ApplicationRecord::fail(SaveFailure failure) {
     failure_ = std::move(failure);
+    failure_->kept_in = kept_in_;
     state_ = State::failed;
 }
 
-// A part of a record is no use to anyone: the name keeps what it held.
+// A part of a record is no use to anyone: the name keeps what it held,
+// unless it was being written in place.
 void ApplicationRecord::drop_unfinished(SaveFailure::Step step, int error) {
-    record_files::discard(std::exchange(fd_, -1), unfinished_);
-    fail({.step = step, .error = error});
+    const bool left_cut = file_.cut;
+    record_files::discard(file_);
+    fail({.step = step, .error = error, .left_cut = left_cut});
+}
+
+// One file at most holds the answers outside their name, and none once
+// they are under one.
+void ApplicationRecord::keep_answers_in(std::string path) {
+    if (!kept_in_.empty() && kept_in_ != path) record_files::remove_kept(kept_in_);
+    kept_in_ = std::move(path);
 }
 
 static_assert([] {

@@ -4,14 +4,16 @@
 // ============================================================================
 // Each answer goes in behind its record label the moment it is read.  The
 // text collects in one 512-byte buffer and goes out a block at a time, its
-// line feeds as CR LF, to a new file beside the name that only its owner may
-// read while it grows.  The close flushes it to the disk, gives it its final
-// mode and renames it over the name, so that the name holds its old contents
-// or the whole record, never a part of one.  In a board's folder (a door's
-// run) the name must be a plain file name, and the record is made under it
-// exclusively: no file is ever replaced, and of two callers who chose one
-// name, one gets it.  Whatever keeps the answers from their name is kept,
-// step and cause, for the end of the run to report.
+// line feeds as CR LF, to a new file that only its owner may read while it
+// grows (record_files.h says where it lies).  The close flushes it to the
+// disk and renames it over the name, so that the name holds its old
+// contents or the whole record, never a part of one.  A name that a rename
+// would not replace as it stands is written in place at the close instead.
+// In a board's folder (a door's run) the name must be a plain file name, and
+// the record is made under it exclusively: no file is ever replaced, and of
+// two callers who chose one name, one gets it.  Whatever keeps the answers
+// from their name is kept, step and cause, for the end of the run to report;
+// the record may then be opened again under another name.
 
 #include <array>
 #include <cstddef>
@@ -21,6 +23,7 @@
 #include <sys/types.h>
 
 #include "interview/question_key.h"
+#include "interview/record_files.h"
 
 struct RecordLabel {
     QuestionKey key;
@@ -61,7 +64,9 @@ inline constexpr std::array<RecordLabel, question_count> record_labels = {{
 // Names that are refused before anything is opened: a file of one of these
 // would hang the run, write to a device, or take away what is not the
 // applicant's to replace.
-enum class Refusal { no_name, zero_byte, directory, not_a_regular_file, read_only, not_plain, exists };
+enum class Refusal {
+    no_name, zero_byte, directory, not_a_regular_file, others_link, program_stream, read_only, not_plain, exists,
+};
 
 // What kept the answers from the file of their name.
 struct SaveFailure {
@@ -69,7 +74,8 @@ struct SaveFailure {
     Step step;
     int error = 0;                     // errno of the call that failed
     std::optional<Refusal> refusal{};  // or why the name was refused
-    std::string kept_in{};             // the file that holds the answers, when only the rename failed
+    std::string kept_in{};             // a file that holds the answers, left by a rename that failed
+    bool left_cut = false;             // the name, written in place, holds a part of the record
 };
 
 class ApplicationRecord {
@@ -90,11 +96,14 @@ public:
     ApplicationRecord& operator=(const ApplicationRecord&) = delete;
 
     // Starts the new file for the name.  A name that cannot be used fails
-    // the record, and another may then be tried.
+    // the record, and another may then be tried; so may another after a
+    // close that failed, for the same answers again.
     void open_record(std::string_view name);
     // Puts the key's record label and then the answer into the record.
     void append_answer(QuestionKey key, std::string_view answer);
     // Writes out what is held back and puts the file in place of the name.
+    // A file that kept the answers after an earlier close is removed once
+    // they are under a name.
     void close_record();
 
     State state() const { return state_; }
@@ -109,13 +118,14 @@ private:
     void fail(SaveFailure failure);
     void drop_unfinished(SaveFailure::Step step, int error);
     void open_new_plain_file();
+    void keep_answers_in(std::string path);
 
     const Saving saving_;
     std::string name_;
-    std::string target_;      // the file the name stands for, behind any symbolic links
-    std::string unfinished_;  // the new file, until it is renamed or kept
+    std::string target_;  // the file the name stands for, behind any symbolic links
+    record_files::NewFile file_;
     mode_t final_mode_ = 0;
-    int fd_ = -1;
+    std::string kept_in_;  // the file that holds the answers while no name does
     State state_ = State::unopened;
     std::optional<SaveFailure> failure_;
     std::array<char, block_size> buffer_{};

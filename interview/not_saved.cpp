@@ -12,9 +12,9 @@
 namespace {
 
 enum class Cause {
-    no_name, zero_byte, directory, not_a_regular_file, not_plain, exists, name_too_long, invalid_name, no_such_directory,
-    read_only,
-    no_permission, read_only_file_system, no_room, kept_elsewhere, too_many_files, other,
+    no_name, zero_byte, directory, not_a_regular_file, others_link, program_stream, not_plain, exists, name_too_long,
+    invalid_name, no_such_directory, read_only, no_permission, read_only_file_system, no_room, too_large, too_many_files,
+    other,
 };
 
 struct CauseEntry {
@@ -28,6 +28,9 @@ constexpr auto causes = std::to_array<CauseEntry>({
     {.cause = Cause::zero_byte, .exit_status = exit_status::unusable_name, .reason = "Zero byte in the name"},
     {.cause = Cause::directory, .exit_status = exit_status::unusable_name, .reason = "Is a directory"},
     {.cause = Cause::not_a_regular_file, .exit_status = exit_status::unusable_name, .reason = "Not a regular file"},
+    {.cause = Cause::others_link, .exit_status = exit_status::unusable_name, .reason = "Another user's link"},
+    {.cause = Cause::program_stream, .exit_status = exit_status::unusable_name,
+     .reason = "The program's input or output"},
     {.cause = Cause::not_plain, .exit_status = exit_status::unusable_name, .reason = "Not a plain file name"},
     {.cause = Cause::exists, .exit_status = exit_status::unusable_name, .reason = "File exists"},
     {.cause = Cause::name_too_long, .exit_status = exit_status::unusable_name, .reason = "Name too long"},
@@ -37,7 +40,7 @@ constexpr auto causes = std::to_array<CauseEntry>({
     {.cause = Cause::no_permission, .exit_status = exit_status::no_permission, .reason = "Permission denied"},
     {.cause = Cause::read_only_file_system, .exit_status = exit_status::no_permission, .reason = "Read-only file system"},
     {.cause = Cause::no_room, .exit_status = exit_status::no_room, .reason = "Disk full"},
-    {.cause = Cause::kept_elsewhere, .exit_status = exit_status::kept_elsewhere, .reason = "Kept in another file"},
+    {.cause = Cause::too_large, .exit_status = exit_status::no_room, .reason = "File too large"},
     {.cause = Cause::too_many_files, .exit_status = exit_status::failed, .reason = "Too many open files"},
     {.cause = Cause::other, .exit_status = exit_status::failed, .reason = "Cannot be saved"},
 });
@@ -55,17 +58,19 @@ Cause cause_of(const SaveFailure& failure) {
             case Refusal::zero_byte: return Cause::zero_byte;
             case Refusal::directory: return Cause::directory;
             case Refusal::not_a_regular_file: return Cause::not_a_regular_file;
+            case Refusal::others_link: return Cause::others_link;
+            case Refusal::program_stream: return Cause::program_stream;
             case Refusal::read_only: return Cause::read_only;
             case Refusal::not_plain: return Cause::not_plain;
             case Refusal::exists: return Cause::exists;
         }
     }
-    if (failure.step == SaveFailure::Step::rename) return Cause::kept_elsewhere;
     switch (failure.error) {
         case ENOENT: case ENOTDIR: return Cause::no_such_directory;
         case EACCES: case EPERM: return Cause::no_permission;
         case EROFS: return Cause::read_only_file_system;
-        case ENOSPC: case EFBIG: return Cause::no_room;
+        case ENOSPC: return Cause::no_room;
+        case EFBIG: return Cause::too_large;
 #ifdef EDQUOT  // Windows has no errno of its own for a full quota
         case EDQUOT: return Cause::no_room;
 #endif
@@ -83,6 +88,15 @@ constexpr auto screen_reasons = [] {
     std::array<LetteredText, causes.size()> texts{};
     for (std::size_t i = 0; i < causes.size(); ++i) texts[i] = two_tone(causes[i].reason);
     return texts;
+}();
+
+// After the reason of a failure that left a file written in place cut.
+constexpr LetteredText left_cut_note = [] {
+    LetteredText text;
+    text.append("\033[1;30m, ");
+    const LetteredText words = two_tone("the file is left cut");
+    text.append(words.view());
+    return text;
 }();
 
 static_assert(screen_reasons[static_cast<std::size_t>(Cause::directory)].view() ==
@@ -116,13 +130,16 @@ std::string_view screen_reason(const SaveFailure& failure) {
     return screen_reasons[static_cast<std::size_t>(cause_of(failure))].view();
 }
 
+std::string_view screen_note(const SaveFailure& failure) { return failure.left_cut ? left_cut_note.view() : ""; }
+
 int report_not_saved(std::string_view program, std::string_view name, const SaveFailure& failure) {
     const CauseEntry& cause = causes[static_cast<std::size_t>(cause_of(failure))];
     std::string line(program);
     if (!name.empty()) line.append(": ").append(printable(name));
     line.append(": not saved: ").append(failure.refusal ? cause.reason : std::strerror(failure.error));
+    if (failure.left_cut) line.append("; written in place, it is left cut");
     if (!failure.kept_in.empty()) line.append("; the answers are in ").append(printable(failure.kept_in));
     line += '\n';
     write_all(2, line);
-    return cause.exit_status;
+    return failure.kept_in.empty() ? cause.exit_status : exit_status::kept_elsewhere;
 }

@@ -22,8 +22,10 @@ inline constexpr int kept_elsewhere = 6;     // the answers are in the file that
 inline constexpr int failed = 7;             // anything else: an I/O error, no free descriptor
 }  // namespace exit_status
 
-// The reason in a few words, as a screen text.
+// The reason in a few words, as a screen text; and what follows it on the
+// screen: a few words more where a file written in place was left cut.
 std::string_view screen_reason(const SaveFailure& failure);
+std::string_view screen_note(const SaveFailure& failure);
 
 // Writes "program: name: not saved: reason" to standard error and returns
 // the exit status.

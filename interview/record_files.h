@@ -5,6 +5,10 @@
 // Each returns 0 or the errno of what failed, so that another system needs
 // only these anew: posix/record_files.cpp, and windows/record_files.cpp for
 // Windows, which gives its errors as the errno values that say the same.
+// How a record is saved is the system's to choose: POSIX writes it to an
+// unnamed file where it can, and writes in place what a rename would not
+// replace as it stands; Windows writes a new file beside the name and
+// renames it over the name.
 
 #include <string>
 #include <string_view>
@@ -15,41 +19,64 @@ namespace record_files {
 struct NameStatus {
     enum class Kind { missing, regular, directory, other };
     Kind kind = Kind::missing;
-    bool writable = false;  // by its owner and by this process
-    mode_t mode = 0;        // its permission bits
+    bool owner_may_write = false;  // its owner's write permission; this process's is checked as it is looked up
+    mode_t mode = 0;               // its permission bits
+    // A symbolic link on the way that another user planted in a sticky
+    // directory that all may write (a shared /tmp): followed, it would take
+    // the record wherever that user chose.
+    bool others_link = false;
+    bool program_stream = false;  // the very file of the program's standard input, output or error
+    // The path at the end of the name's symbolic links, which exists or not:
+    // the file there is replaced and the links stay links.
+    std::string target;
 };
 
 int look_up(const std::string& name, NameStatus& status);
 
-// The path at the end of the name's symbolic links, which exists or not:
-// the file there is replaced and the links stay links.
-int follow_links(const std::string& name, std::string& target);
-
 // The permission bits of a file that the record makes anew; Windows has none.
 mode_t new_file_mode();
 
-// A new file beside the target, made exclusively (on POSIX readable by its
-// owner alone); a fatal signal removes it until it is renamed or discarded.
-// `fd` is a descriptor: on Windows the C runtime's, over the file's handle.
-int create_beside(const std::string& target, std::string& path, int& fd);
+// What the record is written to until the close.
+struct NewFile {
+    int fd = -1;  // on Windows the C runtime's, over the file's handle
+    // POSIX: the target's directory, in which the new file is named,
+    // renamed and flushed.
+    int directory = -1;
+    std::string name;  // the new file's name once it has one: a path on Windows, a name in `directory` on POSIX
+    std::string held;  // written in place: the record, kept back until the close
+    bool in_place = false;  // the target itself, cut and written only at the close
+    bool exclusive = false;  // a name made for the record alone, and kept at the close
+    bool owner_set = false;  // POSIX: given the replaced file's owner and group
+    bool cut = false;        // written in place, and cut before all of it was written
+};
 
-// The name itself, made exclusively (EEXIST when anything has it) and
-// readable by its owner alone until finish() gives it its mode; a fatal
-// signal removes it until it is kept or discarded.
-int create_new(const std::string& name, int& fd);
+// Opens what the record is written to for the status's target: a new file
+// only its owner may read, which a fatal signal leaves nowhere (unnamed, or
+// removed while the handlers stand), or the target itself, kept as it is
+// until the close.
+int start(const NameStatus& status, NewFile& file);
 
-int write_out(int fd, std::string_view bytes);
+// The name itself, in the current directory, made for the record alone
+// (EEXIST when anything has the name): no file is replaced, and of two runs
+// that make one name, one gets it.  Only its owner may read it until the
+// close gives it its mode, and a fatal signal removes it until then.
+int start_exclusive(const std::string& name, NewFile& file);
 
-// On the disk, in its final mode, and closed.
-int finish(int fd, mode_t mode);
+int write_out(NewFile& file, std::string_view bytes);
 
-// The new file under the target's name.
-int put_in_place(const std::string& path, const std::string& target);
+// Everything written is on the disk.
+int finish(NewFile& file);
 
-// The file made by create_new is finished and stays: no signal removes it.
-void keep();
+// The new file under the target's name in `mode`, the name's directory on
+// the disk, the file closed.  When it cannot take the name, `kept_in`
+// names the file that holds the answers, readable by this user alone.
+int put_in_place(NewFile& file, const std::string& target, mode_t mode, std::string& kept_in);
 
-// The new file closed, if open, and gone.
-void discard(int fd, const std::string& path);
+// The new file closed, if open, and gone; a target written in place is
+// only closed.
+void discard(NewFile& file);
+
+// A file that kept the answers once, now saved under another name.
+void remove_kept(const std::string& path);
 
 }  // namespace record_files

@@ -3,11 +3,13 @@
 // ============================================================================
 // Title screen and a key (Escape ends the run), the file name, the twenty
 // questions, the free-text screen and its three lines, then the record's
-// close and the closing screens.  Every word read is appended at once.  A
-// run whose answers did not reach their name says so once the terminal is
-// itself again, and ends with a status that tells why.  When the caller's
-// time ran out (a door's), the last row says so on the screen the run ends
-// on.
+// close and the closing screens.  Every word read is appended at once.  At
+// a terminal a save that failed at the close is said before any closing
+// screen, and another name asked for; only a saved application is followed
+// by them.  A run whose answers did not reach their name says so once the
+// terminal is itself again, and ends with a status that tells why.  When
+// the caller's time ran out (a door's), the last row says so on the screen
+// the run ends on.
 
 #include "interview/run_interview.h"
 
@@ -55,6 +57,18 @@ void blank_row_at(Console& console, std::int16_t row) {
     console.move_cursor(1, row);
 }
 
+// The file-name prompt at row 20 of the screen as it stands, with the
+// reason why the last name was not used below it.  Words typed after that
+// name are not taken for the next one: the prompt waits for a new line.
+void ask_again(Console& console, const SaveFailure& failure) {
+    console.drop_rest_of_line();
+    blank_row_at(console, reason_row);
+    console.write_text(screen_reason(failure));
+    if (const std::string_view note = screen_note(failure); !note.empty()) console.write_text(note);
+    blank_row_at(console, prompt_row);
+    console.write_text(file_name_prompt);
+}
+
 // Someone at a terminal is told at once why a name cannot be used, and asked
 // again.  Redirected answers would shift if asked again, and an ended input
 // gives no other name: there the run goes on, and its end tells.
@@ -63,10 +77,28 @@ void open_named_record(Console& console, ApplicationRecord& record, std::span<ch
         const std::size_t length = console.read_word(application_name);
         record.open_record(console.as_typed({application_name.data(), length}));
         if (!record.failure() || !console.input_is_terminal() || length == 0) return;
-        blank_row_at(console, reason_row);
-        console.write_text(screen_reason(*record.failure()));
-        blank_row_at(console, prompt_row);
-        console.write_text(file_name_prompt);
+        ask_again(console, *record.failure());
+    }
+}
+
+// A save that failed at the close, at a terminal: the reason on a screen of
+// its own, at the file-name prompt as it stood below the title, and the
+// answers, which the driver still holds, saved again under the name typed
+// there.  Until a name takes them, or the input ends.
+void save_under_another_name(Console& console, ApplicationRecord& record, std::span<char> application_name,
+                             std::span<const Answer> answers, std::span<const std::size_t> lengths) {
+    while (record.failure()) {
+        console.clear_screen();
+        ask_again(console, *record.failure());
+        const std::size_t length = console.read_word(application_name);
+        // The failure that the end of the run reports stays the save's.
+        if (length == 0) return;
+        record.open_record(console.as_typed({application_name.data(), length}));
+        for (const Question& question : question_table.questions) {
+            const auto answer = static_cast<std::size_t>(question.key);
+            record.append_answer(question.key, std::string_view(answers[answer].data(), lengths[answer]));
+        }
+        record.close_record();
     }
 }
 
@@ -80,6 +112,7 @@ void wait_for_a_key(Console& console) {
 bool interview(Console& console, ApplicationRecord& record) {
     std::array<char, file_name_capacity> application_name{};
     std::array<Answer, question_count> answers{};
+    std::array<std::size_t, question_count> lengths{};
 
     show_title_screen(console);
     if (console.read_key() == Console::escape_key) return false;
@@ -98,13 +131,19 @@ bool interview(Console& console, ApplicationRecord& record) {
         for (std::string_view piece : question.prompt)
             if (!piece.empty()) console.write_text(piece);
 
-        Answer& answer = answers[static_cast<std::size_t>(question.key)];
+        const auto answer = static_cast<std::size_t>(question.key);
         console.move_cursor(question.column, question.row);
-        const std::size_t length = console.read_word(std::span(answer).first(question.capacity));
-        record.append_answer(question.key, std::string_view(answer.data(), length));
+        lengths[answer] = console.read_word(std::span(answers[answer]).first(question.capacity));
+        record.append_answer(question.key, std::string_view(answers[answer].data(), lengths[answer]));
     }
 
     record.close_record();
+    if (console.input_is_terminal()) {
+        save_under_another_name(console, record, application_name, answers, lengths);
+        // The notice asks for a file that is not there; the credits would
+        // hide the screen that says why.
+        if (record.failure()) return true;
+    }
     console.clear_screen();
 
 #if SUBMISSION_NOTICE

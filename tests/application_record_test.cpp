@@ -12,6 +12,7 @@
 #include "interview/application_record.h"
 #include "support/crlf.h"
 #include "support/scratch_directory.h"
+#include "support/unfinished_file.h"
 
 namespace {
 
@@ -31,18 +32,12 @@ std::string text_of(std::string_view answer, std::size_t count = question_count)
     return text;
 }
 
-// The record's new file for that name while it is written: beside it, its
-// name and something more.
-std::string unfinished_file(const ScratchDirectory& directory, const std::string& for_name) {
-    std::string found;
-    for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
-        const std::string name = entry.path().filename();
-        if (name.size() <= for_name.size() + 1 || name.substr(0, for_name.size() + 1) != for_name + ".") continue;
-        EXPECT_TRUE(found.empty()) << "more than one new file";
-        found = name;
-    }
+// The record's new file for that name while it is written, by which to
+// read it.
+std::string unfinished(const ScratchDirectory& directory, const std::string& for_name) {
+    const std::filesystem::path found = unfinished_file(directory.path(), for_name);
     EXPECT_FALSE(found.empty()) << "no new file for " << for_name;
-    return found;
+    return found.string();
 }
 
 mode_t mode_of(const std::filesystem::path& path) {
@@ -90,7 +85,7 @@ TEST(ApplicationRecord, ARecordUnder512BytesReachesTheDiskAtTheClose) {
     record.open_record((directory / "short").string());
     EXPECT_EQ(record.state(), ApplicationRecord::State::open);
     append_all(record, "x");
-    EXPECT_EQ(directory.read(unfinished_file(directory, "short")), "") << "no write per answer";
+    EXPECT_EQ(directory.read(unfinished(directory, "short")), "") << "no write per answer";
     EXPECT_FALSE(directory.exists("short")) << "the name is given at the close";
     record.close_record();
     EXPECT_EQ(record.state(), ApplicationRecord::State::closed);
@@ -103,7 +98,7 @@ TEST(ApplicationRecord, The513thByteOfTextWritesTheFirstBlock) {
     ScratchDirectory directory;
     ApplicationRecord record;
     record.open_record((directory / "long").string());
-    const std::string unfinished = unfinished_file(directory, "long");
+    const std::string unfinished_path = unfinished(directory, "long");
     // Seventeen labels of 165 bytes and seventeen 19-byte answers make 488;
     // "\nVMB Hacking : " and nine bytes fill the buffer to exactly 512.
     const std::string nineteen(19, 'n');
@@ -111,10 +106,10 @@ TEST(ApplicationRecord, The513thByteOfTextWritesTheFirstBlock) {
     const std::string text = text_of(nineteen, 17) + "\nVMB Hacking : " + std::string(9, 'v');
     ASSERT_EQ(text.size(), 512u);
     record.append_answer(vmb_hacking, std::string(9, 'v'));
-    EXPECT_EQ(directory.read(unfinished), "") << "a full buffer waits for one more byte";
+    EXPECT_EQ(directory.read(unfinished_path), "") << "a full buffer waits for one more byte";
 
     record.append_answer(coding, "c");
-    EXPECT_EQ(directory.read(unfinished), with_crlf(text));
+    EXPECT_EQ(directory.read(unfinished_path), with_crlf(text));
     record.close_record();
     EXPECT_EQ(directory.read("long"), with_crlf(text + "\nCoding : c"));
 }
@@ -127,7 +122,7 @@ TEST(ApplicationRecord, TheNewFileIsTheOwnersAloneUntilItTakesTheReplacedFilesMo
     for (const auto& [name, final_mode] : {std::pair{"old", 0640u}, std::pair{"new", 0644u}}) {
         ApplicationRecord record;
         record.open_record((directory / name).string());
-        EXPECT_EQ(mode_of(directory / unfinished_file(directory, name)), 0600u) << name;
+        EXPECT_EQ(mode_of(directory / unfinished(directory, name)), 0600u) << name;
         record.append_answer(handle, "h");
         record.close_record();
         EXPECT_EQ(directory.read(name), "Handle : h") << name;
@@ -195,7 +190,7 @@ TEST(ApplicationRecord, AFailedWriteDropsTheNewFileAtOnceAndTheNameKeepsItsConte
     EXPECT_EQ(directory.read("app"), "old");
 }
 
-TEST(ApplicationRecord, AFailedRenameKeepsTheAnswersInTheNewFile) {
+TEST(ApplicationRecord, AFailedRenameKeepsTheAnswersInTheNewFileUntilAnotherNameTakesThem) {
     ScratchDirectory directory;
     ApplicationRecord record;
     record.open_record((directory / "app").string());
@@ -210,4 +205,18 @@ TEST(ApplicationRecord, AFailedRenameKeepsTheAnswersInTheNewFile) {
     const std::filesystem::path kept = record.failure()->kept_in;
     EXPECT_EQ(kept.parent_path(), directory.path());
     EXPECT_EQ(directory.read(kept.filename()), with_crlf(text_of("x")));
+
+    // Asked again: a name refused still says where the answers are, and
+    // once they are under a name the file that kept them goes.
+    record.open_record((directory / "app").string());
+    ASSERT_TRUE(record.failure());
+    EXPECT_EQ(record.failure()->refusal, Refusal::directory);
+    EXPECT_EQ(record.failure()->kept_in, kept);
+    record.open_record((directory / "other").string());
+    append_all(record, "x");
+    record.close_record();
+    EXPECT_FALSE(record.failure());
+    EXPECT_EQ(directory.read("other"), with_crlf(text_of("x")));
+    EXPECT_FALSE(std::filesystem::exists(kept));
+    EXPECT_EQ(directory.entry_count(), 2u);
 }

@@ -9,6 +9,7 @@
 #include "support/example_application.h"
 #include "support/piped_process.h"
 #include "support/scratch_directory.h"
+#include "support/unfinished_file.h"
 #include "support/wait_status.h"
 
 namespace {
@@ -145,19 +146,16 @@ TEST(PipedInterview, TheFirst512BytesOfTextReachTheNewFileWhileTheInterviewRuns)
     for (std::size_t i = 0; i < answers.size(); ++i) answers[i] = std::string(19, static_cast<char>('a' + i));
     for (std::size_t i = 0; i < 17; ++i) process.send(answers[i] + "\n");
     ASSERT_TRUE(process.read_until("\033[1;31mV\033[0;31mM\033[1;30mB"));  // waits for the 18th
-    ASSERT_EQ(directory.entry_count(), 2u) << "the new file beside the old";
-    std::filesystem::path unfinished;
-    for (const auto& entry : std::filesystem::directory_iterator(directory.path()))
-        if (entry.path().filename() != "big") unfinished = entry.path();
-    EXPECT_EQ(unfinished.filename().string().substr(0, 4), "big.");
+    const std::filesystem::path unfinished = unfinished_file(process.pid(), directory.path(), "big");
+    ASSERT_FALSE(unfinished.empty()) << "the new file, beside the old or unnamed";
     EXPECT_EQ(std::filesystem::status(unfinished).permissions(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
         << "readable by its owner alone while it is written";
-    EXPECT_EQ(directory.read(unfinished.filename()).size(), 0u) << "nothing before the buffer is full";
+    EXPECT_EQ(directory.read(unfinished).size(), 0u) << "nothing before the buffer is full";
 
     process.send(answers[17] + "\n");
     ASSERT_TRUE(process.read_until("\033[1;31mC\033[0;31mO\033[1;30mDING"));  // waits for the 19th
     const std::string whole = record_of(answers);
-    const std::string first_block = directory.read(unfinished.filename());
+    const std::string first_block = directory.read(unfinished);
     std::size_t text_bytes = 0;
     for (char c : first_block) text_bytes += c != '\r';
     EXPECT_EQ(text_bytes, 512u);

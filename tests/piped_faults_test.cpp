@@ -40,13 +40,14 @@ std::string input_of(std::string_view file_name, const std::array<std::string, 2
     return input;
 }
 
-// How many write calls of the run reached the new file for the name, from
-// strace's log.
-std::size_t writes_to(const std::filesystem::path& log, const std::string& file_name) {
+// How many write calls of the run reached a file in the directory (the new
+// file, named or not), from strace's log, which names each descriptor's
+// file.
+std::size_t writes_in(const std::filesystem::path& log, const std::filesystem::path& directory) {
     std::ifstream in(log);
     std::size_t count = 0;
     for (std::string line; std::getline(in, line);)
-        count += line.find("write(") != std::string::npos && line.find("/" + file_name + ".") != std::string::npos;
+        count += line.starts_with("write(") && line.find("<" + directory.string() + "/") != std::string::npos;
     return count;
 }
 
@@ -156,7 +157,7 @@ TEST(PipedFaults, RecordsAroundTheBlockAreWhatAnUnbufferedWriterGives) {
         EXPECT_EQ(expected.size(), size.text_bytes + 22);
         EXPECT_EQ(directory.read("rec"), expected) << size.text_bytes << " bytes of text";
         if (count_writes) {
-            EXPECT_EQ(writes_to(log, "rec"), size.writes) << size.text_bytes << " bytes of text";
+            EXPECT_EQ(writes_in(log, directory.path()), size.writes) << size.text_bytes << " bytes of text";
         }
     }
 }

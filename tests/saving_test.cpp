@@ -3,10 +3,12 @@
 // while the file is written; the message, the exit status and what is left
 // on the disk, piped and on a terminal.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include "support/scratch_directory.h"
 #include "support/strace.h"
 #include "support/terminal_test.h"
+#include "support/unfinished_file.h"
 #include "support/wait_status.h"
 
 namespace {
@@ -31,11 +34,12 @@ namespace fs = std::filesystem;
 // ones 8 up.
 constexpr int red = 1, dark_grey = 8, bright_red = 9;
 
-// Every entry of a directory: a file as its bytes, anything else by its kind.
+// Every entry of a directory and of its subdirectories, by its path in it:
+// a file as its bytes, anything else by its kind.
 std::map<std::string, std::string> entries_of(const fs::path& directory) {
     std::map<std::string, std::string> entries;
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-        std::string& described = entries[entry.path().filename()];
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory)) {
+        std::string& described = entries[entry.path().lexically_relative(directory)];
         if (entry.is_symlink()) {
             described = "-> " + fs::read_symlink(entry.path()).string();
         } else if (entry.is_directory()) {
@@ -61,9 +65,12 @@ PipedRun run_example(const fs::path& directory, std::string_view name) {
 // A tmpfs mounted for one test, and unmounted after it.
 class MountedTmpfs {
 public:
-    MountedTmpfs(const fs::path& at, const char* options) : at_(at) {
+    MountedTmpfs(const fs::path& at, const char* options) : at_(at), options_(options) {
         mounted_ = mount("tmpfs", at.c_str(), "tmpfs", 0, options) == 0;
         error_ = errno;
+    }
+    bool make_read_only() const {
+        return mount("tmpfs", at_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options_) == 0;
     }
     ~MountedTmpfs() {
         if (mounted_) umount2(at_.c_str(), MNT_DETACH);
@@ -76,9 +83,45 @@ public:
 
 private:
     fs::path at_;
+    const char* options_;
     bool mounted_;
     int error_;
 };
+
+// Fills a tmpfs of 8 KiB but for an old file "app" in it: two pages, one
+// for the old file, one for the filler.
+bool fill(const fs::path& disk) {
+    std::ofstream(disk / "app", std::ios::binary) << "old";
+    std::ofstream(disk / "filler", std::ios::binary) << std::string(4096, 'f');
+    struct statvfs room {};
+    return statvfs(disk.c_str(), &room) == 0 && room.f_bavail == 0;
+}
+
+mode_t mode_of(const fs::path& path) {
+    struct stat status {};
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+struct stat facts_of(const fs::path& path) {
+    struct stat facts {};
+    EXPECT_EQ(lstat(path.c_str(), &facts), 0) << path;
+    return facts;
+}
+
+// Whether a file made in the directory can be unnamed (Linux's O_TMPFILE).
+bool unnamed_files_in(const fs::path& directory) {
+#ifdef O_TMPFILE
+    const int fd = open(directory.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+#else
+    return false;
+#endif
+}
+
+constexpr uid_t nobody = 65534;  // a user of no files, and a group of that number
 
 }  // namespace
 
@@ -93,6 +136,7 @@ struct NameCase {
     int status;
     std::string errors;  // what standard error gets
     Entries after;       // everything in the directory afterwards
+    bool answers_in_a_file = false;  // "answers", rather than a pipe
 };
 
 class NameTyped : public ::testing::TestWithParam<NameCase> {};
@@ -101,7 +145,13 @@ TEST_P(NameTyped, SavesOrSaysWhyNotAndTheRunGoesToItsEnd) {
     const NameCase& param = GetParam();
     ScratchDirectory directory;
     if (param.prepare) param.prepare(directory);
-    const PipedRun run = run_example(directory.path(), param.typed);
+    PipedProcess::Options options{.program = appgen_program, .directory = directory.path()};
+    const std::string input = example_input_lines(param.typed) + "ab";
+    if (param.answers_in_a_file) {
+        directory.write("answers", input);
+        options.input_file = directory / "answers";
+    }
+    const PipedRun run = run_piped(options, param.answers_in_a_file ? "" : input);
     EXPECT_EQ(exit_status_of(run.status), param.status) << "wait status " << run.status;
     EXPECT_EQ(run.errors, param.errors);
     EXPECT_EQ(entries_of(directory.path()), param.after);
@@ -119,6 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "appgen: fifo: not saved: Not a regular file\n", {{"fifo", "<fifo>"}}},
         NameCase{"StandardOutput", "/dev/stdout", nullptr, 2, "appgen: /dev/stdout: not saved: Not a regular file\n",
                  {}},
+        NameCase{"StandardInputAFile", "/dev/stdin", nullptr, 2,
+                 "appgen: /dev/stdin: not saved: The program's input or output\n",
+                 {{"answers", example_input_lines("/dev/stdin") + "ab"}}, true},
         NameCase{"LinkToAFile", "link",
                  [](const ScratchDirectory& d) {
                      d.write("file", "old");
@@ -127,6 +180,20 @@ INSTANTIATE_TEST_SUITE_P(
                  0, "", {{"link", "-> file"}, {"file", example_record}}},
         NameCase{"DanglingLink", "link", [](const ScratchDirectory& d) { fs::create_symlink("nowhere", d / "link"); },
                  0, "", {{"link", "-> nowhere"}, {"nowhere", example_record}}},
+        NameCase{"RelativeLinkInASubdirectory", "sub/link",
+                 [](const ScratchDirectory& d) {
+                     d.write("file", "unrelated");
+                     fs::create_directory(d / "sub");
+                     d.write("sub/file", "old");
+                     fs::create_symlink("file", d / "sub/link");
+                 },
+                 0, "",
+                 {{"file", "unrelated"}, {"sub", "<directory>"}, {"sub/file", example_record}, {"sub/link", "-> file"}}},
+        // The new file's name is never longer than the longest the
+        // directory takes.
+        NameCase{"LinkToTheLongestName", "link",
+                 [](const ScratchDirectory& d) { fs::create_symlink(std::string(255, 'n'), d / "link"); }, 0, "",
+                 {{"link", "-> " + std::string(255, 'n')}, {std::string(255, 'n'), example_record}}},
         NameCase{"ExistingFile", "app", [](const ScratchDirectory& d) { d.write("app", std::string(5000, 'o')); }, 0,
                  "", {{"app", example_record}}},
         NameCase{"ReadOnlyFile", "app",
@@ -139,23 +206,26 @@ INSTANTIATE_TEST_SUITE_P(
                  "appgen: ap\\000p: not saved: Zero byte in the name\n", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Saving, AFullDiskLeavesTheOldFileAndSaysSo) {
+TEST(Saving, AFullOrReadOnlyDiskLeavesTheOldFileAndSaysSo) {
     ScratchDirectory directory;
     const fs::path disk = directory / "disk";
     fs::create_directory(disk);
     const MountedTmpfs tmpfs(disk, "size=8k");
     if (!tmpfs.mounted()) GTEST_SKIP() << "mounting a tmpfs was refused: " << std::strerror(tmpfs.error());
-    // Two pages: one for the old file, one for the filler.
-    directory.write("disk/app", "old");
-    directory.write("disk/filler", std::string(4096, 'f'));
-    struct statvfs room {};
-    ASSERT_EQ(statvfs(disk.c_str(), &room), 0);
-    ASSERT_EQ(room.f_bavail, 0u) << "the disk is full";
+    ASSERT_TRUE(fill(disk)) << "the disk is full";
 
     const PipedRun run = run_example(disk, "app");
     EXPECT_EQ(exit_status_of(run.status), 5) << "wait status " << run.status;
     EXPECT_EQ(run.errors, "appgen: app: not saved: No space left on device\n");
-    EXPECT_EQ(entries_of(disk), (Entries{{"app", "old"}, {"filler", std::string(4096, 'f')}}));
+    const Entries before = {{"app", "old"}, {"filler", std::string(4096, 'f')}};
+    EXPECT_EQ(entries_of(disk), before);
+
+    // Said as the system says it.
+    ASSERT_TRUE(tmpfs.make_read_only());
+    const PipedRun read_only = run_example(disk, "app");
+    EXPECT_EQ(exit_status_of(read_only.status), 4) << "wait status " << read_only.status;
+    EXPECT_EQ(read_only.errors, "appgen: app: not saved: Read-only file system\n");
+    EXPECT_EQ(entries_of(disk), before);
 }
 
 TEST(Saving, AFileSizeLimitUnderTheRecordLeavesTheOldFileAndSaysSo) {
@@ -193,8 +263,11 @@ TEST(Saving, AFailedFlushLosesNothingOldAndAFailedRenameKeepsTheAnswers) {
     }
     {
         // As in a sticky directory where the old file is another user's.
+        // The file that keeps the answers is private, whatever the old
+        // file's mode.
         ScratchDirectory directory;
         directory.write("app", "old");
+        chmod((directory / "app").c_str(), 0666);
         const PipedRun run = run_piped(
             {.program = appgen_program, .directory = directory.path(),
              .wrapper = strace_with({"-o", "/dev/null", "-e", "trace=rename,renameat,renameat2", "-e",
@@ -206,8 +279,158 @@ TEST(Saving, AFailedFlushLosesNothingOldAndAFailedRenameKeepsTheAnswers) {
         ASSERT_EQ(entries.size(), 1u);
         const auto& [kept_in, kept] = *entries.begin();
         EXPECT_EQ(kept, example_record);
+        EXPECT_EQ(mode_of(directory / kept_in), 0600u);
         EXPECT_EQ(run.errors, "appgen: app: not saved: Operation not permitted; the answers are in " + kept_in + "\n");
     }
+}
+
+TEST(Saving, TheRecordIsOnTheDiskBeforeItTakesTheNameAndTheNameAfter) {
+    if (!strace_available()) GTEST_SKIP() << "strace is needed to see the calls";
+    ScratchDirectory directory;
+    directory.write("app", "old");
+    const fs::path log = directory / "strace.log";
+    const PipedRun run = run_piped({.program = appgen_program, .directory = directory.path(),
+                                    .wrapper = strace_with({"-y", "-o", log.string(), "-e",
+                                                            "trace=fsync,fdatasync,rename,renameat,renameat2"})},
+                                   example_input_lines("app") + "ab");
+    EXPECT_TRUE(exited_with_zero(run.status)) << "wait status " << run.status;
+    EXPECT_EQ(directory.read("app"), example_record);
+    // The calls on the directory and its files, each by its name and the
+    // file of its first descriptor, as strace -y gives it: 3</dir/file>.
+    std::vector<std::string> calls;
+    std::ifstream in(log);
+    const std::string directory_file = "<" + directory.path().string();
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t arguments = line.find('(');
+        const std::size_t file = line.find('<');
+        if (file == std::string::npos || file < arguments || line.compare(file, directory_file.size(), directory_file) != 0)
+            continue;
+        const char after = line[file + directory_file.size()];
+        calls.push_back(line.substr(0, arguments) + (after == '>' ? " the directory" : " a file in it"));
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"fsync a file in it", "renameat the directory", "fsync the directory"}));
+}
+
+TEST(Saving, AnotherUsersLinkInAStickyDirectoryThatAllMayWriteIsNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+    // The directory's owner, and the link's: another user's link is
+    // refused, one of the directory's owner is followed.
+    for (const uid_t directory_owner : {uid_t{0}, nobody}) {
+        ScratchDirectory directory;
+        const fs::path shared = directory / "shared";
+        fs::create_directory(shared);
+        ASSERT_EQ(chown(shared.c_str(), directory_owner, directory_owner), 0);
+        ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+        directory.write("notes", "notes");
+        chmod((directory / "notes").c_str(), 0600);
+        fs::create_symlink(directory / "notes", shared / "app.txt");
+        ASSERT_EQ(lchown((shared / "app.txt").c_str(), nobody, nobody), 0);
+
+        const PipedRun run = run_example(shared, "app.txt");
+        const bool refused = directory_owner != nobody;
+        EXPECT_EQ(exit_status_of(run.status), refused ? 2 : 0) << "wait status " << run.status;
+        EXPECT_EQ(run.errors, refused ? "appgen: app.txt: not saved: Another user's link\n" : "");
+        EXPECT_EQ(directory.read("notes"), refused ? "notes" : example_record);
+        EXPECT_EQ(entries_of(shared), (Entries{{"app.txt", "-> " + (directory / "notes").string()}}));
+    }
+}
+
+TEST(Saving, WhatARenameWouldNotReplaceAsItStandsIsWrittenInPlace) {
+    // A directory that the user may not write, with the user's file in it:
+    // root runs the program as another user for that.
+    const bool as_root = geteuid() == 0;
+    struct InPlaceCase {
+        const char* name;
+        std::optional<rlim_t> file_size_limit;
+        int status;
+        std::string errors, app;
+    };
+    for (const InPlaceCase& param :
+         {InPlaceCase{"saved", std::nullopt, 0, "", example_record},
+          InPlaceCase{"cut by a file size limit", 327, 5,
+                      "appgen: locked/app: not saved: File too large; written in place, it is left cut\n",
+                      example_record.substr(0, 327)}}) {
+        ScratchDirectory directory;
+        chmod(directory.path().c_str(), 0755);
+        const fs::path locked = directory / "locked";
+        fs::create_directory(locked);
+        directory.write("locked/app", std::string(1000, 'o'));
+        if (as_root) ASSERT_EQ(chown((locked / "app").c_str(), nobody, nobody), 0);
+        else chmod(locked.c_str(), 0555);
+        const ino_t inode = facts_of(locked / "app").st_ino;
+
+        PipedProcess::Options options{.program = appgen_program, .directory = directory.path(),
+                                      .file_size_limit = param.file_size_limit};
+        if (as_root) options.user = nobody;
+        const PipedRun run = run_piped(options, example_input_lines("locked/app") + "ab");
+        chmod(locked.c_str(), 0755);
+        EXPECT_EQ(exit_status_of(run.status), param.status) << param.name << ": wait status " << run.status;
+        EXPECT_EQ(run.errors, param.errors) << param.name;
+        EXPECT_EQ(entries_of(locked), (Entries{{"app", param.app}})) << param.name;
+        EXPECT_EQ(facts_of(locked / "app").st_ino, inode) << param.name;
+    }
+
+    // A file of two names: both hold the new record.
+    ScratchDirectory directory;
+    directory.write("app", "old");
+    fs::create_hard_link(directory / "app", directory / "twin");
+    const PipedRun run = run_example(directory.path(), "app");
+    EXPECT_TRUE(exited_with_zero(run.status)) << "wait status " << run.status;
+    EXPECT_EQ(entries_of(directory.path()), (Entries{{"app", example_record}, {"twin", example_record}}));
+    EXPECT_EQ(facts_of(directory / "app").st_nlink, 2u);
+}
+
+TEST(Saving, AReplacedFileKeepsItsOwnerGroupAndMode) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can save over another user's file";
+    ScratchDirectory directory;
+    directory.write("app", "old");
+    ASSERT_EQ(chown((directory / "app").c_str(), nobody, nobody), 0);
+    ASSERT_EQ(chmod((directory / "app").c_str(), 0640), 0);
+    const ino_t old_inode = facts_of(directory / "app").st_ino;
+    const PipedRun run = run_example(directory.path(), "app");
+    EXPECT_TRUE(exited_with_zero(run.status)) << "wait status " << run.status;
+    EXPECT_EQ(directory.read("app"), example_record);
+    const struct stat facts = facts_of(directory / "app");
+    EXPECT_NE(facts.st_ino, old_inode) << "replaced, not written in place";
+    EXPECT_EQ(facts.st_uid, nobody);
+    EXPECT_EQ(facts.st_gid, nobody);
+    EXPECT_EQ(facts.st_mode & 07777, 0640u);
+    EXPECT_EQ(directory.entry_count(), 1u);
+}
+
+TEST(Saving, WithoutUnnamedFilesTheNewFileIsNamedBesideTheOld) {
+    if (!strace_available()) GTEST_SKIP() << "strace is needed to refuse an unnamed file";
+    ScratchDirectory directory;
+    directory.write("app", "old");
+    // The first call on the directory's descriptor asks for the unnamed
+    // file; a file system without them says so.
+    PipedProcess process({.program = appgen_program, .directory = directory.path(),
+                          .wrapper = strace_with({"-o", "/dev/null", "-P", directory.path().string(), "-e",
+                                                  "trace=openat", "-e", "inject=openat:error=EOPNOTSUPP:when=1"})});
+    process.send("\rapp\nNightowl\n");
+    ASSERT_TRUE(process.read_until("\033[1;31mF\033[0;31mu\033[1;30mll"));  // waits for the second answer
+    const fs::path unfinished = unfinished_file(process.pid(), directory.path(), "app");
+    EXPECT_EQ(unfinished.parent_path(), directory.path()) << "a name of its own beside the old: " << unfinished;
+    EXPECT_EQ(mode_of(unfinished), 0600u);
+    std::string rest;
+    for (std::size_t i = 1; i < example_answers.size(); ++i) rest.append(example_answers[i]).append("\n");
+    process.send(rest + "ab");
+    EXPECT_TRUE(exited_with_zero(process.finish()));
+    EXPECT_EQ(entries_of(directory.path()), (Entries{{"app", example_record}}));
+}
+
+TEST(Saving, ASigkillWhileTheAnswersAreWrittenLeavesTheOldFileAndNothingElse) {
+    ScratchDirectory directory;
+    if (!unnamed_files_in(directory.path())) GTEST_SKIP() << "no unnamed files here: the new file is named at once";
+    directory.write("app", "old");
+    PipedProcess process({.program = appgen_program, .directory = directory.path()});
+    // 19-byte answers: the first block is on the disk at the eighteenth.
+    process.send("\rapp\n");
+    for (int i = 0; i < 18; ++i) process.send(std::string(19, static_cast<char>('a' + i)) + "\n");
+    ASSERT_TRUE(process.read_until("\033[1;31mC\033[0;31mO\033[1;30mDING"));  // waits for the 19th
+    kill(process.pid(), SIGKILL);
+    EXPECT_TRUE(ended_by(process.finish(), SIGKILL));
+    EXPECT_EQ(entries_of(directory.path()), (Entries{{"app", "old"}}));
 }
 
 // ---------------------------------------------------------------------------
@@ -249,20 +472,102 @@ TEST_F(TerminalSaving, ANameThatCannotBeUsedIsSaidBelowThePromptWhichAsksAgain) 
 }
 
 TEST_F(TerminalSaving, NoNameBeforeTheInputEndedIsReportedOnceTheTerminalIsItselfAgain) {
-    TerminalSession& session = start(appgen_plain_program);
+    TerminalSession& session = start(appgen_program);
     press("x");
-    press("\x04");  // Ctrl-D at the name prompt: every answer is empty, the credits wait
-    EXPECT_EQ(session.text(11, 24, 53), "Programmed by Vexil -/- [VoRN]");
-    session.type("k");
+    // Ctrl-D at the name prompt: every answer is empty, and no other name
+    // can be asked for; nothing was saved, so neither the notice nor the
+    // credits follow.
+    session.type("\x04");
     const int status = session.wait_for_exit();
     EXPECT_EQ(exit_status_of(status), 2) << "wait status " << status;
+    EXPECT_EQ(session.text(20), padded("Enter Name of Application : "));
     const std::string& output = session.output();
-    const std::string message = "appgen-plain: not saved: No file name\r\n";
+    EXPECT_EQ(output.find("ZIP"), std::string::npos);
+    EXPECT_EQ(output.find("Vexil"), std::string::npos);
+    const std::string message = "appgen: not saved: No file name\r\n";
     ASSERT_GE(output.size(), message.size());
     EXPECT_EQ(output.substr(output.size() - message.size()), message) << "the last thing written";
     EXPECT_LT(output.rfind("\033[0m"), output.size() - message.size()) << "after the colours are reset";
     expect_modes_restored();
     EXPECT_EQ(directory_.entry_count(), 0u);
+}
+
+// A save that fails at the close: said on the file-name prompt, alone on
+// the screen as below the title, before any closing screen; the prompt
+// asks for another name, and the answers go there.
+class SaveFailingAtTheClose : public TerminalSaving {
+protected:
+    // Answers every question, with a word more on the last line, which is
+    // no name, and expects the prompt again with the reason below it.
+    void answer_all_and_expect_the_prompt_saying(std::string_view reason) {
+        for (std::size_t i = 0; i + 1 < example_answers.size(); ++i) line(example_answers[i]);
+        line(std::string(example_answers.back()) + " more");
+        expect_the_prompt_saying(reason);
+    }
+
+    void expect_the_prompt_saying(std::string_view reason) {
+        TerminalSession& session = *session_;
+        for (int row = 1; row <= 25; ++row) {
+            if (row == 20) EXPECT_EQ(session.text(row), padded("Enter Name of Application : "));
+            else if (row == 21) EXPECT_EQ(session.text(row), padded(std::string(reason)));
+            else EXPECT_EQ(session.text(row), padded("")) << "row " << row;
+        }
+        EXPECT_EQ(session.cell(1, 20).foreground, bright_red);
+        EXPECT_EQ(session.cell(1, 21).foreground, bright_red);
+        EXPECT_EQ(session.cell(2, 21).foreground, red);
+        EXPECT_EQ(session.cursor_column(), 29);
+        EXPECT_EQ(session.cursor_row(), 20);
+        EXPECT_EQ(session.output().find("ZIP"), std::string::npos) << "no notice yet";
+    }
+};
+
+TEST_F(SaveFailingAtTheClose, AFullDiskIsSaidAndTheAnswersGoToAnotherName) {
+    const fs::path disk = directory_ / "disk";
+    fs::create_directory(disk);
+    const MountedTmpfs tmpfs(disk, "size=8k");
+    if (!tmpfs.mounted()) GTEST_SKIP() << "mounting a tmpfs was refused: " << std::strerror(tmpfs.error());
+    ASSERT_TRUE(fill(disk)) << "the disk is full";
+
+    TerminalSession& session = start(appgen_program);
+    press("x");
+    line("disk/app");
+    answer_all_and_expect_the_prompt_saying("Disk full");
+    line("app");
+    EXPECT_NE(session.output().find("ZIP"), std::string::npos) << "the notice, once saved";
+    press("k");
+    EXPECT_EQ(session.text(11, 24, 53), "Programmed by Vexil -/- [VoRN]");
+    expect_clean_end_after("k");
+    EXPECT_EQ(directory_.read("app"), example_record);
+    EXPECT_EQ(directory_.read("disk/app"), "old");
+    EXPECT_EQ(session.output().find("not saved"), std::string::npos);
+}
+
+TEST_F(SaveFailingAtTheClose, AFileSizeLimitIsSaidAtEveryNameUntilTheInputEnds) {
+    // A file of two names is written in place, and the limit cuts it.
+    directory_.write("app", "old");
+    fs::create_hard_link(directory_ / "app", directory_ / "twin");
+    TerminalSession::Options options;
+    options.program = appgen_program;
+    options.file_size_limit = 327;
+    TerminalSession& session = start(options);
+    press("x");
+    line("app");
+    answer_all_and_expect_the_prompt_saying("File too large, the file is left cut");
+    EXPECT_EQ(session.cell(15, 21).foreground, dark_grey) << "the comma";
+    EXPECT_EQ(directory_.read("twin"), example_record.substr(0, 327));
+    line("other");
+    expect_the_prompt_saying("File too large");
+    session.type("\x04");
+    const int status = session.wait_for_exit();
+    EXPECT_EQ(exit_status_of(status), 5) << "wait status " << status;
+    const std::string message = "appgen: other: not saved: File too large\r\n";
+    const std::string& output = session.output();
+    ASSERT_GE(output.size(), message.size());
+    EXPECT_EQ(output.substr(output.size() - message.size()), message);
+    EXPECT_EQ(output.find("ZIP"), std::string::npos);
+    EXPECT_EQ(output.find("Vexil"), std::string::npos);
+    expect_modes_restored();
+    EXPECT_EQ(directory_.entry_count(), 2u) << "app and twin alone";
 }
 
 struct SignalCase {
@@ -281,7 +586,7 @@ TEST_P(SignalWhileSaving, LeavesTheOldFileAsItWasAndNoOther) {
     press("\x03");  // Ctrl-C at the title is a key
     line("app");
     for (std::size_t i = 0; i < param.long_answers; ++i) line(std::string(19, static_cast<char>('a' + i)));
-    EXPECT_EQ(directory_.entry_count(), 2u) << "the new file is there";
+    EXPECT_FALSE(unfinished_file(session.pid(), directory_.path(), "app").empty()) << "the new file is there";
     if (param.typed) {
         session.type("Jo_\x03");
     } else {

@@ -1,7 +1,8 @@
 // The screen a terminal shows at every wait is the one the console holds,
-// drawn once per wait; it comes back whole after a stop, a new window size
-// and Ctrl-L; a window too small shows the size it needs; and what is typed
-// ahead is echoed where it is used.
+// drawn once per wait, in the colours that the kind of terminal takes; it
+// comes back whole after a stop, a new window size and Ctrl-L, whatever
+// another writer left; a window too small shows the size it needs; and what
+// is typed ahead is echoed where it is used.
 
 #include <signal.h>
 
@@ -18,10 +19,18 @@ namespace {
 
 class ScreenUpdates : public TerminalTest {
 protected:
-    void expect_shows(const Screen& screen, const std::string& where, int window_rows = Screen::height) {
-        EXPECT_EQ(difference(*session_, screen, window_rows), "") << where;
+    void expect_shows(const Screen& screen, const std::string& where, int window_rows = Screen::height,
+                      CellColours colours = CellColours::terminal_palette) {
+        EXPECT_EQ(difference(*session_, screen, window_rows, DefaultColours::none, colours), "") << where;
     }
 };
+
+// The answers after the name, each on its line, typed ahead at once.
+std::string answer_lines() {
+    std::string lines;
+    for (std::string_view answer : example_answers) lines += std::string(answer) + "\r";
+    return lines;
+}
 
 }  // namespace
 
@@ -106,21 +115,97 @@ TEST_F(ScreenUpdates, ATooSmallWindowShowsTheSizeNeededAndTheScreenComesBackWhol
     expect_shows(run.at_wait(2), "the questions fit 80 x 24", 24);
 }
 
-TEST_F(ScreenUpdates, CtrlLDrawsTheScreenAgainAtAnyWait) {
+TEST_F(ScreenUpdates, CtrlLDrawsTheScreenAgainAtAnyWaitWhateverAnotherWriterLeft) {
     const RecordedRun run = recorded_example();
     TerminalSession& session = start(appgen_program);
-    session.written_by_another("\033[2Jnoise");
+    // A message in reverse video, DEC graphics in G0, a scrolling region.
+    session.written_by_another("\033[2J\033[7m\033(0\033[5;12rnoise");
     press("\x0c");
     expect_shows(run.at_wait(0), "at a key: Ctrl-L is no key");
     press("\r");
     press("ap");
-    session.written_by_another("\033[5;5Hnoise");
+    // DEC graphics in G1 shifted in, insert mode, bold underlined blinking.
+    session.written_by_another("\033)0\016\033[4h\033[1;4;5m\033[5;5Hnoise");
     press("\x0c");
     Screen expected = run.at_wait(1);
     expected.write("ap");
     expect_shows(expected, "in a line: Ctrl-L enters nothing");
     line("p");
-    EXPECT_EQ(session.text(1, 1, 9), "Handle : ");
+    expect_shows(run.at_wait(2), "the next screen");
+}
+
+// A terminal that takes 24-bit colour gets the PC's own palette unless its
+// user keeps the terminal's; GNU screen, which erases in its own default
+// colours, gets every black cell written.
+TEST_F(ScreenUpdates, EachKindOfTerminalShowsTheScreensInTheColoursItTakes) {
+    struct Kind {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> environment;
+        bool erases_in_colour;
+        CellColours colours;
+    };
+    const auto kinds = std::to_array<Kind>({
+        {"a terminal of 24-bit colour", {{"COLORTERM", "truecolor"}}, true, CellColours::pc_palette},
+        {"its palette kept", {{"COLORTERM", "24bit"}, {"APPGEN_COLOURS", "terminal"}}, true,
+         CellColours::terminal_palette},
+        {"GNU screen", {{"TERM", "screen"}}, false, CellColours::terminal_palette},
+        {"GNU screen in a terminal of 24-bit colour", {{"TERM", "screen.xterm-256color"}, {"COLORTERM", "truecolor"}},
+         false, CellColours::terminal_palette},
+    });
+    const RecordedRun run = recorded_example();
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        TerminalSession::Options options;
+        options.program = appgen_program;
+        options.environment = kind.environment;
+        options.erases_in_colour = kind.erases_in_colour;
+        TerminalSession& session = start(options);
+        expect_shows(run.at_wait(0), "the title", Screen::height, kind.colours);
+        press("\r");
+        line("app");
+        expect_shows(run.at_wait(2), "the first question", Screen::height, kind.colours);
+        press(answer_lines());
+        expect_shows(run.at_wait(25), "the notice", Screen::height, kind.colours);
+        press("n");
+        expect_shows(run.at_wait(26), "the credits", Screen::height, kind.colours);
+        expect_clean_end_after("c");
+        EXPECT_TRUE(session.colours_are_default());
+    }
+}
+
+// The title in the PC's palette, whatever the terminal's own: brown is
+// brown, dark grey shows on black.
+TEST_F(ScreenUpdates, ATerminalOf24BitColourShowsTheTitleInThePcsOwnColours) {
+    TerminalSession::Options options;
+    options.program = appgen_program;
+    options.environment = {{"COLORTERM", "truecolor"}};
+    TerminalSession& session = start(options);
+    struct Characteristic {
+        const char* what;
+        int column, row;
+        int foreground, background;
+    };
+    const auto cells = std::to_array<Characteristic>({
+        {"the brown A of APPLiCATiON", 26, 18, 0xAA5500, 0x000000},
+        {"its red P", 27, 18, 0xAA0000, 0x000000},
+        {"its dark grey L", 29, 18, 0x555555, 0x000000},
+        {"the bright red V of VoRN", 8, 18, 0xFF5555, 0x000000},
+        {"the dark grey on red of the logo's lower rows", 26, 10, 0x555555, 0xAA0000},
+    });
+    for (const Characteristic& cell : cells) {
+        const ScreenCell shown = session.cell(cell.column, cell.row);
+        EXPECT_EQ(shown.foreground_rgb, cell.foreground) << cell.what;
+        EXPECT_EQ(shown.background_rgb, cell.background) << cell.what;
+    }
+    int bright_red_on_red = 0;
+    for (int row = 6; row <= 15; ++row)
+        for (int column = 1; column <= Screen::width; ++column) {
+            const ScreenCell shown = session.cell(column, row);
+            if (shown.character != U' ' && shown.foreground_rgb == 0xFF5555 && shown.background_rgb == 0xAA0000)
+                ++bright_red_on_red;
+        }
+    EXPECT_GT(bright_red_on_red, 0) << "the logo's upper rows, bright red on red";
+    EXPECT_EQ(session.cell(1, 1).background_rgb, 0x000000) << "the black drawn as the PC's black";
 }
 
 TEST_F(ScreenUpdates, WhatIsTypedAheadIsEchoedWhereItIsUsed) {

@@ -346,6 +346,15 @@ TEST(ScreenTexts, ARedirectedRunHoldsEachScreenTextByteForByteWithCrLf) {
     for (const std::string& text : {title_line, notice, credits})
         for (const std::string& sequence : escape_sequences(text))
             EXPECT_TRUE(vocabulary.contains(sequence)) << testing::PrintToString(sequence);
+
+    // The terminal's name and colours leave a recording as it is.
+    ScratchDirectory directory;
+    const PipedRun under_screen =
+        run_piped({.program = appgen_program,
+                   .directory = directory.path(),
+                   .wrapper = {"env", "TERM=screen", "COLORTERM=truecolor", "APPGEN_COLOURS=pc"}},
+                  example_input_lines("app") + "ab");
+    EXPECT_EQ(under_screen.output, with_notice);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The renderer against a real terminal emulator: whatever the screen went
-// through, libvterm shows what the screen holds, and only what changed is
-// sent.
+// through, libvterm shows what the screen holds, in the terminal's palette
+// or the PC's own, whether its erase fills in colour or not; and only what
+// changed is sent.
 
 #include <vterm.h>
 
@@ -10,6 +11,7 @@
 
 #include "system/cp437.h"
 #include "console/vt_renderer.h"
+#include "support/erase_without_colour.h"
 
 namespace {
 
@@ -27,15 +29,44 @@ VtRenderer::Glyphs utf8_glyphs() {
 // libvterm's palette index of a PC colour: ANSI order, bright ones 8 up.
 int palette_index(std::uint8_t pc) { return to_ansi[pc & 0x07] + (pc & bright ? 8 : 0); }
 
+// Whether libvterm shows the PC colour as the renderer was set to send it.
+bool shows(const VTermColor& shown, std::uint8_t pc, VtRenderer::Colours colours) {
+    if (colours != VtRenderer::Colours::pc_palette)
+        return VTERM_COLOR_IS_INDEXED(&shown) && shown.indexed.idx == palette_index(pc);
+    const Rgb rgb = vga_palette[pc];
+    return VTERM_COLOR_IS_RGB(&shown) && shown.rgb.red == rgb.red && shown.rgb.green == rgb.green &&
+           shown.rgb.blue == rgb.blue;
+}
+
+// What the renderer is told of the terminal, and what libvterm is made to
+// be: with its erase in colour or without.
+struct Kind {
+    bool line_feed_returns = true;
+    bool erases_in_colour = true;
+    VtRenderer::Colours colours = VtRenderer::Colours::terminal_palette;
+    bool knows_vt_modes = true;
+};
+
+std::string describe(const Kind& kind) {
+    constexpr auto palettes = std::to_array<std::string_view>({", the terminal's palette", ", the PC's palette", ", ANSI.SYS"});
+    return std::string(kind.line_feed_returns ? "LF returns" : "LF only") +
+           (kind.erases_in_colour ? ", erase in colour" : ", erase without colour") +
+           std::string(palettes[static_cast<std::size_t>(kind.colours)]);
+}
+
 class Terminal {
 public:
-    explicit Terminal(bool line_feed_returns, int columns = 80, int rows = 25, bool bright_as_bold = false)
-        : line_feed_returns_(line_feed_returns),
-          bright_as_bold_(bright_as_bold),
-          renderer_({utf8_glyphs(), line_feed_returns, bright_as_bold}, sent_, [this] { return window_; }) {
+    explicit Terminal(Kind kind = {}, int columns = 80, int rows = 25)
+        : kind_(kind),
+          renderer_({.glyphs = utf8_glyphs(),
+                     .line_feed_returns = kind.line_feed_returns,
+                     .colours = kind.colours,
+                     .erases_in_colour = kind.erases_in_colour,
+                     .knows_vt_modes = kind.knows_vt_modes},
+                    sent_, [this] { return window_; }) {
         vterm_ = vterm_new(rows, columns);
         vterm_set_utf8(vterm_, 1);
-        vterm_state_set_bold_highbright(vterm_obtain_state(vterm_), bright_as_bold ? 1 : 0);
+        vterm_state_set_bold_highbright(vterm_obtain_state(vterm_), kind.colours == VtRenderer::Colours::ansi_sys);
         screen_ = vterm_obtain_screen(vterm_);
         vterm_screen_reset(screen_, 1);
     }
@@ -55,15 +86,18 @@ public:
     void feed(std::string_view bytes) {
         std::string received;
         for (char c : bytes) {
-            if (c == '\n' && line_feed_returns_) received += '\r';
+            if (c == '\n' && kind_.line_feed_returns) received += '\r';
             received += c;
         }
+        if (!kind_.erases_in_colour) received = erase_without_colour_.pass(received);
         vterm_input_write(vterm_, received.data(), received.size());
     }
     void resize(int columns, int rows) { vterm_set_size(vterm_, rows, columns); }
     VtRenderer& renderer() { return renderer_; }
 
-    // The first cell that does not look as the screen says, or "".
+    // The first cell that does not look as the screen says, or "": its
+    // character, its colours (a blank's background only), and no attribute
+    // besides.
     std::string difference(const Screen& screen) const {
         for (int row = 1; row <= Screen::height; ++row)
             for (int column = 1; column <= Screen::width; ++column) {
@@ -72,13 +106,17 @@ public:
                 vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &got);
                 const char32_t character = got.chars[0] ? static_cast<char32_t>(got.chars[0]) : U' ';
                 const bool blank = want.character == ' ' || want.character == 0 || want.character == 255;
+                const VTermScreenCellAttrs& attributes = got.attrs;
                 const bool same = character == cp437::to_unicode(want.character) &&
-                                  VTERM_COLOR_IS_INDEXED(&got.bg) &&
-                                  got.bg.indexed.idx == palette_index(background(want.attribute)) &&
-                                  (blank || (VTERM_COLOR_IS_INDEXED(&got.fg) &&
-                                             got.fg.indexed.idx == palette_index(foreground(want.attribute)))) &&
-                                  (bright_as_bold_ ? blank || got.attrs.bold == ((want.attribute & bright) != 0)
-                                                   : !got.attrs.bold);
+                                  shows(got.bg, background(want.attribute), kind_.colours) &&
+                                  (blank || shows(got.fg, foreground(want.attribute), kind_.colours)) &&
+                                  // ANSI.SYS's bright is bold, which libvterm shows bright
+                                  (kind_.colours == VtRenderer::Colours::ansi_sys
+                                       ? blank || attributes.bold == ((want.attribute & bright) != 0)
+                                       : !attributes.bold) &&
+                                  !attributes.underline && !attributes.italic &&
+                                  !attributes.blink && !attributes.reverse && !attributes.strike &&
+                                  attributes.font == 0;
                 if (!same)
                     return "cell " + std::to_string(column) + "," + std::to_string(row) + ": wanted " +
                            std::to_string(want.character) + " in " + std::to_string(want.attribute) + ", shown U+" +
@@ -92,8 +130,8 @@ public:
     }
 
 private:
-    bool line_feed_returns_;
-    bool bright_as_bold_;
+    Kind kind_;
+    EraseWithoutColour erase_without_colour_;
     std::string sent_;
     WindowSize window_{80, 25};
     VtRenderer renderer_;
@@ -124,36 +162,53 @@ std::string random_text(std::mt19937& random) {
 
 }  // namespace
 
-// The SGR parameters in what was sent that ANSI.SYS does not know.
+// Every kind of terminal the renderer is set up for.
+constexpr auto kinds = std::to_array<Kind>({
+    {},
+    {.line_feed_returns = false},
+    {.erases_in_colour = false},
+    {.colours = VtRenderer::Colours::pc_palette},
+    {.line_feed_returns = false, .erases_in_colour = false, .colours = VtRenderer::Colours::pc_palette},
+    {.colours = VtRenderer::Colours::ansi_sys, .knows_vt_modes = false},  // a BBS caller's
+});
+
+// What was sent that ANSI.SYS does not know: any escape sequence but SGR 0,
+// 1, 30-37 and 40-47, CUP, CUU, CUD, CUF, CUB and ED 2.
 std::string beyond_ansi_sys(std::string_view sent) {
-    std::string beyond;
-    for (std::size_t at = sent.find("\033["); at != std::string_view::npos; at = sent.find("\033[", at + 1)) {
+    for (std::size_t at = sent.find('\033'); at != std::string_view::npos; at = sent.find('\033', at + 1)) {
         const std::size_t end = sent.find_first_not_of("0123456789;", at + 2);
-        if (end == std::string_view::npos || sent[end] != 'm') continue;
+        const std::string sequence(sent.substr(at, end == std::string_view::npos ? end : end + 1 - at));
+        if (sent.substr(at + 1, 1) != "[" || end == std::string_view::npos) return sequence;
         std::string_view parameters = sent.substr(at + 2, end - at - 2);
+        if (sent[end] == 'J' && parameters == "2") continue;
+        if (std::string_view("ABCDH").find(sent[end]) != std::string_view::npos) continue;
+        if (sent[end] != 'm') return sequence;
         while (!parameters.empty()) {
             const std::string_view parameter = parameters.substr(0, parameters.find(';'));
             const int n = std::stoi(std::string(parameter));
-            if (!(n == 0 || n == 1 || (n >= 30 && n <= 37) || (n >= 40 && n <= 47)))
-                beyond += std::string(parameter) + " ";
+            if (!(n == 0 || n == 1 || (n >= 30 && n <= 37) || (n >= 40 && n <= 47))) return sequence;
             parameters.remove_prefix(std::min(parameter.size() + 1, parameters.size()));
         }
     }
-    return beyond;
+    return "";
 }
 
+// Where a drawing of the whole window starts: the character set, the
+// scrolling region and insert mode as at the terminal's start, then the
+// attributes reset with the first colour.
+constexpr std::string_view vt_modes_reset = "\017\033(B\033[r\033[4l";
+
 TEST(VtRenderer, TheTerminalShowsWhatTheScreenHoldsAfterEveryUpdate) {
-    for (const auto& [line_feed_returns, bright_as_bold] : {std::pair{true, false}, {false, false}, {true, true}}) {
+    for (const Kind& kind : kinds) {
         std::mt19937 random(1987);
-        Terminal terminal(line_feed_returns, 80, 25, bright_as_bold);
+        Terminal terminal(kind);
         Screen screen;
         for (int update = 0; update < 400; ++update) {
             screen.write(random_text(random));
             if (update % 97 == 0) screen.clear(normal);
             const std::string sent = terminal.show(screen);
-            ASSERT_EQ(terminal.difference(screen), "")
-                << "update " << update << ", LF returns " << line_feed_returns << ", bright as bold " << bright_as_bold;
-            if (bright_as_bold) {
+            ASSERT_EQ(terminal.difference(screen), "") << "update " << update << ", " << describe(kind);
+            if (kind.colours == VtRenderer::Colours::ansi_sys) {
                 ASSERT_EQ(beyond_ansi_sys(sent), "") << "update " << update;
             }
         }
@@ -161,10 +216,11 @@ TEST(VtRenderer, TheTerminalShowsWhatTheScreenHoldsAfterEveryUpdate) {
 }
 
 TEST(VtRenderer, OnlyWhatChangedIsSentAndAColourOnlyWhereItChanges) {
-    Terminal terminal(true);
+    Terminal terminal;
     Screen screen;
     screen.write("\033[0;1;31mHello\033[5;10Hworld");
-    terminal.show(screen);
+    EXPECT_TRUE(terminal.show(screen).starts_with(std::string(vt_modes_reset) + "\033[0;37;40m\033[2J"))
+        << "the first drawing starts from the terminal's start";
     EXPECT_EQ(terminal.show(screen), "") << "nothing changed, nothing sent";
 
     screen.write("\033[1;3HL");
@@ -176,8 +232,53 @@ TEST(VtRenderer, OnlyWhatChangedIsSentAndAColourOnlyWhereItChanges) {
     EXPECT_EQ(terminal.difference(screen), "");
 }
 
+TEST(VtRenderer, AnsiSysBrightIsSgr1WithItsColourAndOnlySgr0TakesItBack) {
+    Terminal terminal({.colours = VtRenderer::Colours::ansi_sys, .knows_vt_modes = false});
+    Screen screen;
+    screen.write("\033[0;1;31;41mA");
+    EXPECT_EQ(terminal.show(screen), "\033[0;37;40m\033[2J\033[H\033[1;31;41mA") << "no VT modes for ANSI.SYS";
+    struct Change {
+        std::string_view text, sent;
+    };
+    const auto changes = std::to_array<Change>({
+        {"\033[1;30mB", "\033[30mB"},         // dark grey: bright stays on
+        {"\033[0;33mC", "\033[0;33;40mC"},    // brown on black: SGR 0 first
+        {"\033[1mD", "\033[1mD"},             // yellow: bright alone
+        {"\033[0;1;33;41mE", "\033[41mE"},   // the background alone
+    });
+    for (const Change& change : changes) {
+        screen.write(change.text);
+        EXPECT_EQ(terminal.show(screen), change.sent) << testing::PrintToString(std::string(change.text));
+    }
+    EXPECT_EQ(terminal.difference(screen), "");
+}
+
+TEST(VtRenderer, ThePcPaletteGoesOutIn24BitColourOnlyWhereItChanges) {
+    Terminal terminal({.colours = VtRenderer::Colours::pc_palette});
+    Screen screen;
+    screen.write("\033[0;1;31;41mA");
+    EXPECT_EQ(terminal.show(screen), std::string(vt_modes_reset) +
+                                         "\033[0;38;2;170;170;170;48;2;0;0;0m\033[2J\033[H"
+                                         "\033[38;2;255;85;85;48;2;170;0;0mA");
+    struct Change {
+        std::string_view text, sent;
+    };
+    const auto changes = std::to_array<Change>({
+        {"\033[1;30mB", "\033[38;2;85;85;85mB"},   // dark grey on the red
+        {"\033[40mC", "\033[48;2;0;0;0mC"},        // the background alone
+        {"\033[0;33mD", "\033[38;2;170;85;0mD"},   // brown, the black kept
+        {"\033[1;34mE", "\033[38;2;85;85;255mE"},  // bright blue
+        {"\033[0;1;31;41mF", "\033[38;2;255;85;85;48;2;170;0;0mF"},
+    });
+    for (const Change& change : changes) {
+        screen.write(change.text);
+        EXPECT_EQ(terminal.show(screen), change.sent);
+    }
+    EXPECT_EQ(terminal.difference(screen), "");
+}
+
 TEST(VtRenderer, ATooSmallWindowShowsTheSizeNeededUntilItIsLargeEnough) {
-    Terminal terminal(true);
+    Terminal terminal;
     Screen screen;
     screen.write("\033[20;64Hx\033[1;1H");  // needs 64 x 20
     terminal.show(screen);
@@ -190,7 +291,7 @@ TEST(VtRenderer, ATooSmallWindowShowsTheSizeNeededUntilItIsLargeEnough) {
 
     terminal.resize(64, 20);
     terminal.show(screen, 64, 20);
-    Terminal whole(true, 64, 20);
+    Terminal whole({}, 64, 20);
     whole.show(screen, 64, 20);
     for (int row = 1; row <= 20; ++row)
         EXPECT_EQ(terminal.show(screen, 64, 20), "") << "the screen is back whole";
@@ -204,14 +305,40 @@ TEST(VtRenderer, ATooSmallWindowShowsTheSizeNeededUntilItIsLargeEnough) {
     EXPECT_EQ(extent.rows, 20);
 }
 
-TEST(VtRenderer, ATerminalThatLostItsScreenIsDrawnWholeAgain) {
-    Terminal terminal(true);
-    Screen screen;
-    screen.write("\033[0;1;31;41m\333\262\261\033[40m\n\033[1;30mEnter Name : ");
-    terminal.show(screen);
-    terminal.feed("\033[0m\033[2J\033[H[1]+  Stopped   appgen\r\n$ fg\r\n");  // a shell meanwhile
-    EXPECT_NE(terminal.difference(screen), "");
-    terminal.renderer().forget_what_is_shown();
-    terminal.show(screen);
-    EXPECT_EQ(terminal.difference(screen), "");
+// What another writer may leave behind: attributes, another character set,
+// a scrolling region, insert mode.
+TEST(VtRenderer, ATerminalThatLostItsScreenIsDrawnWholeAgainWhateverItWasLeftIn) {
+    struct Garbling {
+        std::string_view what, bytes;
+        bool vt_mode = false;  // of the VT's, which an ANSI.SYS terminal has not and no one leaves on it
+    };
+    const auto garblings = std::to_array<Garbling>({
+        {"a shell after a stop", "\033[0m\033[2J\033[H[1]+  Stopped   appgen\r\n$ fg\r\n"},
+        {"reverse video", "\033[7mmessage from root\r\n"},
+        {"bold, underline, blink, italic", "\033[1;4;5;3mmessage\r\n"},
+        {"DEC graphics in G0", "\033(0lqqk\r\n", true},
+        {"DEC graphics in G1, shifted in", "\033)0\016lqqk\r\n", true},
+        {"a scrolling region", "\033[3;10r\033[10;1H", true},
+        {"insert mode", "\033[4h", true},
+    });
+    for (const Kind& kind : kinds) {
+        Terminal terminal(kind);
+        Screen screen;
+        for (int row = 1; row <= Screen::height; ++row)
+            screen.write("\033[0;1;31;41m\333\262\261\033[40m \033[1;30mEnter\033[0;33m name\033[0m ~ row " +
+                         std::to_string(row) + (row < Screen::height ? "\n" : ""));
+        terminal.show(screen);
+        char changed = 'A';
+        for (const Garbling& garbling : garblings) {
+            if (garbling.vt_mode && !kind.knows_vt_modes) continue;
+            terminal.feed(garbling.bytes);
+            terminal.renderer().forget_what_is_shown();
+            terminal.show(screen);
+            EXPECT_EQ(terminal.difference(screen), "") << "after " << garbling.what << ", " << describe(kind);
+            // And a change after it lands where it is written.
+            screen.write("\033[12;2H" + std::string(1, changed++) + "\033[25;1H");
+            terminal.show(screen);
+            EXPECT_EQ(terminal.difference(screen), "") << "a change after " << garbling.what << ", " << describe(kind);
+        }
+    }
 }

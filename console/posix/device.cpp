@@ -21,6 +21,7 @@
 #include "console/keyboard.h"
 #include "console/posix/terminal_mode.h"
 #include "console/redirected_input.h"
+#include "console/terminal_traits.h"
 #include "console/vt_renderer.h"
 
 namespace {
@@ -41,6 +42,11 @@ Codeset locale_codeset() {
 std::chrono::milliseconds escape_wait() {
     const bool remote = std::getenv("SSH_CONNECTION") != nullptr || std::getenv("SSH_TTY") != nullptr;
     return std::chrono::milliseconds(remote ? 100 : 20);
+}
+
+std::string_view environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
 }
 
 bool line_feed_returns(int terminal) {
@@ -75,11 +81,21 @@ std::unique_ptr<Input> keyboard_of(int input, const TerminalMode& mode, const Co
         std::make_unique<DecodedKeys>(std::make_unique<DescriptorInput>(input), hooks, decoding), keys, echo, hooks);
 }
 
-// The VT renderer for a terminal of that codeset.  A function of its own,
-// not inlined: its glyphs take 8 KiB of stack on the way, which a run
-// without a terminal should not touch.
+// The VT renderer for a terminal of that codeset, with what its name and
+// the environment tell of it.  A function of its own, not inlined: its
+// glyphs take 8 KiB of stack on the way, which a run without a terminal
+// should not touch.
 [[gnu::noinline]] std::unique_ptr<Renderer> vt_renderer_for(int terminal, const Codeset& codeset, std::string& out) {
-    VtRenderer::Settings settings{.glyphs = VtRenderer::glyphs_for(codeset), .line_feed_returns = line_feed_returns(terminal)};
+    const std::string_view term = environment("TERM");
+    VtRenderer::Settings settings{
+        .glyphs = VtRenderer::glyphs_for(codeset),
+        .line_feed_returns = line_feed_returns(terminal),
+        .colours = takes_pc_palette(term, environment("COLORTERM"), environment("APPGEN_COLOURS"))
+                       ? VtRenderer::Colours::pc_palette
+                       : VtRenderer::Colours::terminal_palette,
+        .erases_in_colour = erases_in_colour(term),
+        .knows_vt_modes = true,
+    };
     return std::make_unique<VtRenderer>(std::move(settings), out, [terminal] { return window_size_of(terminal); });
 }
 

@@ -14,14 +14,22 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "console/keyboard.h"
 #include "console/redirected_input.h"
+#include "console/terminal_traits.h"
 #include "console/windows/console_keys.h"
 #include "console/windows/console_mode.h"
 #include "console/windows/console_renderer.h"
 #include "console/windows_keys.h"
 
 namespace {
+
+std::string_view environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
 
 bool is_console(HANDLE handle) {
     DWORD mode = 0;
@@ -32,7 +40,7 @@ struct WindowsDevice final : Device {
     WindowsDevice(int input_fd, int output_fd, WaitHooks hooks)
         : input_handle(GetStdHandle(STD_INPUT_HANDLE)),
           output_handle(GetStdHandle(STD_OUTPUT_HANDLE)),
-          console_mode(input_handle) {
+          console_mode(input_handle, output_handle, !keeps_terminal_palette(environment("APPGEN_COLOURS"))) {
         const bool output_is_console = is_console(output_handle);
         this->output_fd = output_fd;
         output_is_device = !output_is_console && GetFileType(output_handle) == FILE_TYPE_CHAR;

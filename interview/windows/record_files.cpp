@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "interview/unique_characters.h"
 #include "system/fatal_signals.h"
 #include "system/windows/file_names.h"
 
@@ -79,16 +80,9 @@ bool names_a_device(const std::wstring& name) {
     return length > 0 && length < full.size() && std::wstring_view(full.data(), length).starts_with(L"\\\\.\\");
 }
 
-// Six letters and digits of a name no one else has yet, as mkstemp's.
 std::string six_characters() {
-    static std::uint64_t state = (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^ GetTickCount64();
-    constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string characters;
-    for (int i = 0; i < 6; ++i) {
-        state = state * 6364136223846793005u + 1442695040888963407u;
-        characters += alphabet[(state >> 33) % alphabet.size()];
-    }
-    return characters;
+    static UniqueCharacters characters((static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^ GetTickCount64());
+    return characters.next();
 }
 
 HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
@@ -100,6 +94,7 @@ HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); 
 // ---------------------------------------------------------------------------
 
 int look_up(const std::string& name, NameStatus& status) {
+    status.target = name;
     const std::wstring path = windows_name(name);
     if (names_a_device(path)) {
         status.kind = NameStatus::Kind::other;
@@ -120,91 +115,94 @@ int look_up(const std::string& name, NameStatus& status) {
     status.kind = type != FILE_TYPE_DISK                                ? NameStatus::Kind::other
                   : facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? NameStatus::Kind::directory
                                                                       : NameStatus::Kind::regular;
-    status.writable = !(facts.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
-    return 0;
-}
-
-int follow_links(const std::string& name, std::string& target) {
-    target = name;
+    status.owner_may_write = !(facts.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
     return 0;
 }
 
 mode_t new_file_mode() { return 0; }
 
-int create_beside(const std::string& target, std::string& path, int& fd) {
+int start(const NameStatus& status, NewFile& file) {
     constexpr int most_tries = 100;
+    file = {};
     const fatal_signals::Held held;
     for (int tries = 0; tries < most_tries; ++tries) {
-        path = target + "." + six_characters();
-        const HANDLE file = CreateFileW(windows_name(path).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
+        file.name = status.target + "." + six_characters();
+        const HANDLE handle = CreateFileW(windows_name(file.name).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
             if (GetLastError() == ERROR_FILE_EXISTS) continue;
             return last_error();
         }
-        fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_WRONLY | _O_BINARY);
-        if (fd < 0) {
-            CloseHandle(file);
-            DeleteFileW(windows_name(path).c_str());
+        file.fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_BINARY);
+        if (file.fd < 0) {
+            CloseHandle(handle);
+            DeleteFileW(windows_name(file.name).c_str());
             return EMFILE;
         }
-        fatal_signals::remove_file_on_death(path.c_str());
+        fatal_signals::remove_file_on_death(file.name.c_str());
         return 0;
     }
     return EEXIST;
 }
 
-int create_new(const std::string& name, int& fd) {
+int start_exclusive(const std::string& name, NewFile& file) {
+    file = {};
     const fatal_signals::Held held;
     const std::wstring path = windows_name(name);
-    const HANDLE file =
+    const HANDLE handle =
         CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return last_error();
-    fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_WRONLY | _O_BINARY);
-    if (fd < 0) {
-        CloseHandle(file);
+    if (handle == INVALID_HANDLE_VALUE) return last_error();
+    file.fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (file.fd < 0) {
+        CloseHandle(handle);
         DeleteFileW(path.c_str());
         return EMFILE;
     }
+    file.name = name;
+    file.exclusive = true;
     fatal_signals::remove_file_on_death(name.c_str());
     return 0;
 }
 
-int write_out(int fd, std::string_view bytes) {
+int write_out(NewFile& file, std::string_view bytes) {
     while (!bytes.empty()) {
         DWORD written = 0;
         const DWORD size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        if (!WriteFile(handle_of(fd), bytes.data(), size, &written, nullptr)) return last_error();
+        if (!WriteFile(handle_of(file.fd), bytes.data(), size, &written, nullptr)) return last_error();
         if (written == 0) return EIO;
         bytes.remove_prefix(written);
     }
     return 0;
 }
 
-int finish(int fd, mode_t) {
-    const int error = FlushFileBuffers(handle_of(fd)) ? 0 : last_error();
-    if (_close(fd) != 0 && error == 0) return EIO;
-    return error;
+int finish(NewFile& file) {
+    const int error = FlushFileBuffers(handle_of(file.fd)) ? 0 : last_error();
+    const bool closed = _close(file.fd) == 0;
+    file.fd = -1;
+    return error != 0 || closed ? error : EIO;
 }
 
-int put_in_place(const std::string& path, const std::string& target) {
+int put_in_place(NewFile& file, const std::string& target, mode_t, std::string& kept_in) {
     const fatal_signals::Held held;
-    const bool moved = MoveFileExW(windows_name(path).c_str(), windows_name(target).c_str(),
-                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    // A file made exclusively is under its name already.
+    const bool moved = file.exclusive || MoveFileExW(windows_name(file.name).c_str(), windows_name(target).c_str(),
+                                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     const int error = moved ? 0 : last_error();
+    if (!moved) kept_in = file.name;
     // Renamed, or kept where it is with the answers in it: either way no
     // control event is to remove it now.
     fatal_signals::forget_file();
     return error;
 }
 
-void keep() { fatal_signals::forget_file(); }
-
-void discard(int fd, const std::string& path) {
-    if (fd >= 0) _close(fd);
+void discard(NewFile& file) {
+    if (file.fd >= 0) _close(file.fd);
+    file.fd = -1;
     const fatal_signals::Held held;
-    DeleteFileW(windows_name(path).c_str());
+    DeleteFileW(windows_name(file.name).c_str());
     fatal_signals::forget_file();
 }
+
+void remove_kept(const std::string& path) { DeleteFileW(windows_name(path).c_str()); }
 
 }  // namespace record_files

@@ -1,6 +1,7 @@
 #include "support/piped_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -72,6 +73,8 @@ PipedProcess::PipedProcess(const Options& options) {
             const rlimit limit{*options.file_size_limit, *options.file_size_limit};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
+        if (options.user && (setgroups(0, nullptr) != 0 || setgid(*options.user) != 0 || setuid(*options.user) != 0))
+            _exit(126);
         signal(SIGPIPE, SIG_DFL);
         start_in(options.directory, {{"LANG", "C.UTF-8"}}, command);
     }

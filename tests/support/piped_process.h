@@ -29,6 +29,7 @@ public:
         int output_pipe_size = 0;         // the output pipe's capacity, if not the default (Linux only)
         std::vector<std::string> wrapper{};  // a command that runs the program, such as strace
         std::optional<rlim_t> file_size_limit{};  // RLIMIT_FSIZE, in bytes
+        std::optional<uid_t> user{};              // run as this user, with a group of the same number (by root)
     };
 
     explicit PipedProcess(const Options& options);

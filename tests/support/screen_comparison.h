@@ -14,10 +14,15 @@ class DoorCaller;
 // light grey on black, as wine's console writes the PC's normal colours.
 enum class DefaultColours { none, normal };
 
+// How the PC's colours are to show: as the terminal's palette has them, or
+// in the PC's own 24-bit colours.
+enum class CellColours { terminal_palette, pc_palette };
+
 // The first difference on the window's rows, or "" where the terminal shows
-// the screen.
+// the screen; no cell shows an attribute besides its colours.
 std::string difference(const TerminalSession& session, const Screen& screen, int window_rows = Screen::height,
-                       DefaultColours defaults = DefaultColours::none);
+                       DefaultColours defaults = DefaultColours::none,
+                       CellColours colours = CellColours::terminal_palette);
 
 // The same for a door's caller, whose terminal shows bright as SGR 1: a
 // cell in a bright colour is bold there, and only such a cell.

@@ -40,7 +40,12 @@ constexpr auto patience = std::chrono::seconds(10);
 int colour_index(const VTermColor& colour, bool foreground) {
     if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
     if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
-    return -2;  // an RGB colour: the program never asks for one
+    return -2;
+}
+
+int rgb_of(const VTermColor& colour) {
+    if (!VTERM_COLOR_IS_RGB(&colour)) return -1;
+    return colour.rgb.red << 16 | colour.rgb.green << 8 | colour.rgb.blue;
 }
 
 // What a job-control shell does for a command: a process group of its own,
@@ -92,6 +97,7 @@ TerminalSession::TerminalSession(const Options& options) {
         tcsetattr(slave_, TCSANOW, &raw);
     }
     tcgetattr(slave_, &initial_modes_);
+    if (!options.erases_in_colour) erase_without_colour_.emplace();
 
     vterm_ = vterm_new(25, 80);
     vterm_set_utf8(vterm_, options.locale.find("UTF-8") != std::string::npos ? 1 : 0);
@@ -100,8 +106,10 @@ TerminalSession::TerminalSession(const Options& options) {
     vterm_screen_reset(screen_, 1);
 
     const CommandLine command(options.program, options.arguments);
-    Environment environment = {{"TERM", "xterm-256color"}, {"LANG", options.locale}, {"LC_ALL", ""},
-                               {"LC_CTYPE", ""},           {"SSH_CONNECTION", ""},  {"SSH_TTY", ""}};
+    // An xterm in its own palette, whatever terminal the tests run in.
+    Environment environment = {{"TERM", "xterm-256color"}, {"COLORTERM", ""}, {"APPGEN_COLOURS", ""},
+                               {"LANG", options.locale},   {"LC_ALL", ""},    {"LC_CTYPE", ""},
+                               {"SSH_CONNECTION", ""},     {"SSH_TTY", ""}};
     environment.insert(environment.end(), options.environment.begin(), options.environment.end());
 
     int pid_pipe[2];
@@ -122,6 +130,10 @@ TerminalSession::TerminalSession(const Options& options) {
             close(output);
         }
         if (options.ignore_hangup) signal(SIGHUP, SIG_IGN);
+        if (options.file_size_limit) {
+            const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
         if (options.job_control) lead_a_job(options.directory, environment, command, pid_pipe[1]);
         start_in(options.directory, environment, command);
     }
@@ -158,7 +170,16 @@ void TerminalSession::type(std::string_view bytes) {
 
 void TerminalSession::written_by_another(std::string_view bytes) {
     pump(0);
-    vterm_input_write(vterm_, bytes.data(), bytes.size());
+    show(bytes);
+}
+
+void TerminalSession::show(std::string_view bytes) {
+    if (!erase_without_colour_) {
+        vterm_input_write(vterm_, bytes.data(), bytes.size());
+        return;
+    }
+    const std::string passed = erase_without_colour_->pass(bytes);
+    vterm_input_write(vterm_, passed.data(), passed.size());
 }
 
 void TerminalSession::resize(int columns, int rows) {
@@ -182,7 +203,7 @@ bool TerminalSession::pump(int timeout_ms) {
         const ssize_t count = read(master_, buffer, sizeof buffer);
         if (count <= 0) break;
         output_.append(buffer, static_cast<std::size_t>(count));
-        vterm_input_write(vterm_, buffer, static_cast<std::size_t>(count));
+        show(std::string_view(buffer, static_cast<std::size_t>(count)));
         received = true;
     }
     return received;
@@ -336,8 +357,16 @@ int TerminalSession::wait_for_exit() {
 ScreenCell cell_of(VTermScreen* screen, int column, int row) {
     VTermScreenCell cell{};
     vterm_screen_get_cell(screen, VTermPos{row - 1, column - 1}, &cell);
-    return {cell.chars[0] ? static_cast<char32_t>(cell.chars[0]) : U' ', colour_index(cell.fg, true),
-            colour_index(cell.bg, false), cell.attrs.bold != 0};
+    const VTermScreenCellAttrs& attributes = cell.attrs;
+    const bool decorated = attributes.underline || attributes.italic || attributes.blink || attributes.reverse ||
+                           attributes.strike || attributes.font;
+    return {cell.chars[0] ? static_cast<char32_t>(cell.chars[0]) : U' ',
+            colour_index(cell.fg, true),
+            colour_index(cell.bg, false),
+            cell.attrs.bold != 0,
+            decorated,
+            rgb_of(cell.fg),
+            rgb_of(cell.bg)};
 }
 
 ScreenCell TerminalSession::cell(int column, int row) const { return cell_of(screen_, column, row); }

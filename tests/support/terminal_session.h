@@ -7,6 +7,7 @@
 // Typed bytes go in through the terminal's line discipline, with its echo
 // and editing, just as from a keyboard.
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -18,15 +19,21 @@
 #include <utility>
 #include <vector>
 
+#include "support/erase_without_colour.h"
+
 struct VTerm;
 struct VTermScreen;
 
-// Colours are palette indexes: 0-7 normal, 8-15 bright; -1 the default.
+// Colours are palette indexes: 0-7 normal, 8-15 bright; -1 the default;
+// -2 a 24-bit colour, whose 0xRRGGBB is in the _rgb field.
 struct ScreenCell {
     char32_t character;
     int foreground;
     int background;
     bool bold;
+    bool decorated;  // underlined, italic, blinking, reversed, struck out or in another font
+    int foreground_rgb = -1;
+    int background_rgb = -1;
 };
 
 class TerminalSession {
@@ -36,6 +43,9 @@ public:
         std::vector<std::string> arguments{};
         std::filesystem::path directory;
         bool bold_is_bright = true;  // whether the emulator shows SGR 1 as a bright colour
+        // Whether an erase fills in the background colour in effect, or in
+        // the default colours, as GNU screen's (whose TERM is then screen*).
+        bool erases_in_colour = true;
         std::string locale = "C.UTF-8";
         // Started as a shell with job control starts a job: the session
         // leader waits while the program runs in a foreground process group
@@ -46,6 +56,7 @@ public:
         bool ignore_hangup = false;                 // started under nohup
         bool raw_terminal = false;                  // started on a terminal already raw (stty raw -echo)
         std::optional<std::filesystem::path> output;  // standard output redirected there
+        std::optional<rlim_t> file_size_limit;        // RLIMIT_FSIZE, in bytes
         std::vector<std::pair<std::string, std::string>> environment{};  // set for the program
     };
 
@@ -96,6 +107,7 @@ public:
 
 private:
     bool pump(int timeout_ms);
+    void show(std::string_view bytes);  // to libvterm, as the terminal takes them
     char process_state() const;
 
     int master_ = -1;
@@ -106,6 +118,7 @@ private:
     int status_ = 0;
     termios initial_modes_{};
     std::string output_;
+    std::optional<EraseWithoutColour> erase_without_colour_;
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;
 };

@@ -1,0 +1,27 @@
+#pragma once
+// ============================================================================
+// Terminal traits: what the terminal's name and the environment tell of it
+// ============================================================================
+// A terminal cannot be asked what it does, so the console goes by what its
+// environment says: TERM names the terminal and with it whether an erase
+// fills in colour, COLORTERM says whether it takes 24-bit colour, and
+// APPGEN_COLOURS is the user's own word on the colours (appgen(6)).
+
+#include <string_view>
+
+// Whether an erase (ED, EL) leaves its cells in the background colour in
+// effect, as terminfo's bce says of a terminal of that name.  GNU screen,
+// tmux, the VT terminals and a few more erase in the terminal's own
+// default colours.
+bool erases_in_colour(std::string_view term);
+
+// APPGEN_COLOURS=terminal: the colours as the terminal's own palette has
+// them, never the PC's.
+bool keeps_terminal_palette(std::string_view appgen_colours);
+
+// Whether the cells go out in the PC's own colours as 24-bit RGB: where
+// COLORTERM says the terminal takes them (truecolor, 24bit), or where
+// APPGEN_COLOURS=pc asks for them; never under APPGEN_COLOURS=terminal, and
+// not under GNU screen, which passes the COLORTERM of the terminal it runs
+// in but takes no 24-bit colour itself.
+bool takes_pc_palette(std::string_view term, std::string_view colorterm, std::string_view appgen_colours);
