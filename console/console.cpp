@@ -6,7 +6,9 @@
 
 static_assert(Console::escape_key == keys::escape);
 
-bool Device::send(std::string_view bytes) { return write_all(output_fd, bytes) == bytes.size(); }
+bool Device::send_screen(std::string_view bytes) {
+    return screen_fd < 0 || write_all(screen_fd, bytes) == bytes.size();
+}
 
 // ---------------------------------------------------------------------------
 // Set-up and end
@@ -15,16 +17,19 @@ bool Device::send(std::string_view bytes) { return write_all(output_fd, bytes) =
 Console::Console() : Console(open_standard_device) {}
 
 Console::Console(const DeviceOpener& open)
-    : device_(open(output_buffer_, {.before_wait = [this] { show(); }, .redraw = [this] { redraw(); }})),
+    : device_(open(screen_output_.bytes, {.before_wait = [this] { show(); }, .redraw = [this] { redraw(); }})),
       screen_(device_->screen.get()),
-      output_is_device_(device_->output_is_device) {
-    if (!device_->renderer) recording_.emplace(output_buffer_);
-    output_buffer_.reserve(recording_buffer_size);
+      recording_is_device_(device_->recording_is_device) {
+    recording_output_.fd = device_->recording_fd;
+    if (device_->recording_fd >= 0) {
+        recording_.emplace(recording_output_.bytes);
+        recording_output_.bytes.reserve(recording_buffer_size);
+    }
 }
 
 Console::~Console() {
-    if (device_->renderer) {
-        show();
+    if (device_->renderer && device_->screen_is_ours()) {
+        device_->renderer->update(*screen_);
         device_->renderer->finish();
     }
     send_buffered();
@@ -35,9 +40,13 @@ Console::~Console() {
 // ---------------------------------------------------------------------------
 
 // Before each wait and at the end: a terminal gets what changed on its
-// screen, a recording what it holds so far.
+// screen, a recording what it holds so far.  A terminal that is not ours
+// for now is left as it is, and drawn whole once it is ours again.
 void Console::show() {
-    if (device_->renderer) device_->renderer->update(*screen_);
+    if (device_->renderer) {
+        if (device_->screen_is_ours()) device_->renderer->update(*screen_);
+        else device_->renderer->forget_what_is_shown();
+    }
     send_buffered();
 }
 
@@ -47,16 +56,22 @@ void Console::redraw() {
 }
 
 void Console::send_buffered() {
-    if (!output_failed_ && !output_buffer_.empty())
-        output_failed_ = !device_->send(output_buffer_);
-    output_buffer_.clear();
+    recording_output_.send();
+    if (!screen_output_.failed && !screen_output_.bytes.empty())
+        screen_output_.failed = !device_->send_screen(screen_output_.bytes);
+    screen_output_.bytes.clear();
+}
+
+void Console::Output::send() {
+    if (!failed && !bytes.empty() && fd >= 0) failed = write_all(fd, bytes) != bytes.size();
+    bytes.clear();
 }
 
 void Console::write_text(std::string_view text) {
     if (screen_) screen_->write(text);
     if (!recording_) return;
     recording_->write_text(text);
-    if (!output_is_device_ && output_buffer_.size() >= recording_buffer_size) send_buffered();
+    if (!recording_is_device_ && recording_output_.bytes.size() >= recording_buffer_size) recording_output_.send();
 }
 
 void Console::clear_screen() {

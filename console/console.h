@@ -7,15 +7,17 @@
 // 80 x 25 in CP437 with ANSI sequences, which the console keeps in memory.
 // A terminal is shown what changed once before each wait for input, and
 // drawn whole again when it lost its screen; a file or pipe gets the
-// recording of the texts, CP437 as it is.
+// recording of the texts, CP437 as it is.  Keys typed at a terminal with
+// the output redirected get both: the screen on the terminal, the
+// recording on the output.
 //
 // What the standard input and output are, what shows the screen on them
 // and where the keys come from is the system's (device.h): posix/device.cpp
 // for a POSIX terminal, windows/device.cpp for a Windows console, either of
 // them for a file or pipe.  The rest is here, the same on every system:
 //
-//   write_text    --> Screen --> Renderer (VT, Windows console) --+--> output,
-//   clear_screen   \-> Recording (a file or pipe) ----------------/    once a wait
+//   write_text    --> Screen --> Renderer (VT, Windows console) --> terminal,
+//   clear_screen   \-> Recording (a file or pipe) --> output      once a wait
 //   move_cursor
 //   read_key      <-- Input: Keyboard (a terminal's keys, lines edited into
 //   read_word                the screen) or RedirectedInput (a file or pipe)
@@ -91,13 +93,20 @@ private:
 
     static constexpr std::size_t recording_buffer_size = 4096;
 
-    std::string output_buffer_;  // sent before each wait, and when a recording's fills
-    bool output_failed_ = false;
+    // A buffer sent whole, until a send fails: then nothing more goes there.
+    struct Output {
+        int fd = -1;
+        std::string bytes;
+        bool failed = false;
+        void send();
+    };
 
+    Output screen_output_;     // the renderer's bytes, sent through the device before each wait
+    Output recording_output_;  // sent before each wait, and when it fills
     // The system's side: the standard input and output, the terminal's
     // modes, what draws the screen on it and where keys come from.
     std::unique_ptr<Device> device_;
     Screen* const screen_;                // the device's, if someone sees it or types into it
-    const bool output_is_device_;         // a character device that is no terminal, as /dev/null
+    const bool recording_is_device_;      // a character device, as /dev/null, which takes it at the end
     std::optional<Recording> recording_;  // for an output that is no terminal
 };

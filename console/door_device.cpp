@@ -64,7 +64,7 @@ private:
         switch (connection_->send(bytes, time_up_at_)) {
         case Result::done: return true;
         case Result::timed_out: time_is_up_ = true; return false;
-        case Result::hung_up: fatal_signals::end_as_hang_up();
+        case Result::hung_up: fatal_signals::end_by_hang_up();
         }
         return false;
     }
@@ -95,7 +95,7 @@ InputDevice::Outcome CallerLine::read(std::string& into, std::size_t room, std::
             if (Clock::now() < time_up_at_) return InputDevice::Outcome::timed_out;
             time_is_up_ = true;
             return InputDevice::Outcome::ended;
-        case Result::hung_up: fatal_signals::end_as_hang_up();
+        case Result::hung_up: return InputDevice::Outcome::hung_up;
         }
         const std::size_t old_size = into.size();
         if (!telnet_) {
@@ -169,7 +169,7 @@ struct DoorDevice final : Device {
         input_is_terminal = true;
     }
 
-    bool send(std::string_view bytes) override { return line->send(bytes); }
+    bool send_screen(std::string_view bytes) override { return line->send(bytes); }
     bool time_is_up() const override { return line->time_is_up(); }
 
     std::shared_ptr<CallerLine> line;

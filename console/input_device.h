@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,11 +21,15 @@ class InputDevice {
 public:
     virtual ~InputDevice() = default;
 
-    enum class Outcome { bytes, ended, timed_out, redraw };
+    enum class Outcome { bytes, ended, hung_up, timed_out, redraw };
 
     // Waits at most `limit` (none: as long as it takes) until there is
     // input, and appends what is there to `into`, at most `room` bytes.
-    // ended: the end of the input, or a read that failed.
+    // ended: the end of the input, or a read that failed.  hung_up: the
+    // terminal went away (an input error, or an end of its input, which in
+    // key mode nothing else gives); the end of the run, never of the input.
+    // Another device whose other side can go away (a caller's connection)
+    // says so the same way.
     virtual Outcome read(std::string& into, std::size_t room, std::optional<std::chrono::milliseconds> limit) = 0;
 };
 
@@ -34,9 +39,17 @@ public:
 class DescriptorInput final : public InputDevice {
 public:
     explicit DescriptorInput(int fd) : fd_(fd) {}
+    // A terminal's, which can go away: its input, in key mode, never ends
+    // but by a hang-up.  Once gone it no longer answers as a terminal.
+    static std::unique_ptr<DescriptorInput> of_terminal(int fd) {
+        auto device = std::make_unique<DescriptorInput>(fd);
+        device->terminal_ = true;
+        return device;
+    }
 
     Outcome read(std::string& into, std::size_t room, std::optional<std::chrono::milliseconds> limit) override;
 
 private:
     int fd_;
+    bool terminal_ = false;
 };

@@ -12,6 +12,8 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr unsigned char BEL = 7;
+// What the PC stores for a character it lacks.
+constexpr unsigned char unknown_character = '?';
 constexpr unsigned char ESC = keys::escape;
 
 using namespace pc_keys;
@@ -114,10 +116,17 @@ constexpr auto string_introducers = std::to_array<char>({']', 'P', '_', '^', 'X'
 constexpr char operating_system_command = ']';
 constexpr char string_terminator = '\\';
 
+// A control character that a string never holds: it cuts the string short
+// and is a key of its own, so that the signal keys, CAN and SUB keep their
+// meaning whatever came before them.  A string may hold the format
+// effectors BS to CR (ECMA-48), and one other than OSC a BEL.
+constexpr bool cuts_string(unsigned char c) { return c < 0x20 && c != BEL && c != ESC && (c < 8 || c > 13); }
+
 // Where a string that runs to ST ends among some bytes: with its
-// terminator (ended), before an ESC that begins another sequence and so
-// cuts it short (broken), or not yet (open; an ESC at the very end may be
-// the start of ST and is not counted).
+// terminator (ended), before an ESC that begins another sequence or a
+// control character that no string holds, either of which cuts it short
+// (broken), or not yet (open; an ESC at the very end may be the start of ST
+// and is not counted).
 struct StringEnd {
     enum class Status : std::uint8_t { ended, broken, open };
     Status status;
@@ -128,6 +137,7 @@ StringEnd find_string_end(std::span<const unsigned char> bytes, bool bel_ends) {
     using enum StringEnd::Status;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (bel_ends && bytes[i] == BEL) return {ended, i + 1};
+        if (cuts_string(bytes[i])) return {broken, i};
         if (bytes[i] != ESC) continue;
         if (i + 1 == bytes.size()) return {open, i};
         if (bytes[i + 1] == string_terminator) return {ended, i + 2};
@@ -348,15 +358,19 @@ DecodedKey KeyDecoder::skip(std::span<const unsigned char> bytes, milliseconds s
 }
 
 // A character typed on a UTF-8 terminal gives its CP437 code, as on the
-// PC, and one that the PC lacks gives '?': it was typed all the same.
+// PC, and one that the PC lacks gives '?': it was typed all the same.  So
+// does each byte that is no UTF-8 (a Latin-1 byte), alone, so that the
+// character after it is not lost, and the first byte of a character whose
+// rest never came.
 DecodedKey KeyDecoder::decode_utf8(std::span<const unsigned char> bytes, milliseconds silence) const {
     const cp437::Utf8Character typed =
         cp437::first_utf8_character({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     switch (typed.status) {
-    case cp437::Utf8Character::Status::cut_off: return incomplete(typed.length, silence);
-    // Alone, so that the character after it is not lost.
-    case cp437::Utf8Character::Status::invalid: return reject(1);
+    case cp437::Utf8Character::Status::cut_off:
+        if (silence < settings_.escape_wait) return need_more(settings_.escape_wait - silence);
+        return character(unknown_character, 1);
+    case cp437::Utf8Character::Status::invalid: return character(unknown_character, 1);
     case cp437::Utf8Character::Status::whole: break;
     }
-    return character(cp437::from_unicode(typed.code_point).value_or('?'), typed.length);
+    return character(cp437::from_unicode(typed.code_point).value_or(unknown_character), typed.length);
 }

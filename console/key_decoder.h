@@ -23,7 +23,13 @@
 // taken whole all the same: it is rejected in parts as its bytes come, the
 // decoder remembering that it is inside one until its end.  That is the one
 // state the decoder keeps between calls: a key or a reject must be acted on
-// before the next call (a need_more changes nothing).
+// before the next call (a need_more changes nothing).  A terminal sends a
+// string in one write, so a silence ends one that was never terminated:
+// while inside_escape_string(), a caller that has handed over every byte
+// waits at most escape_wait for more, and calls silence_came() when none
+// came.  A control character that no string holds (the signal keys, CAN
+// and SUB among them) ends one too, and is a key of its own: no string
+// takes the keyboard.
 
 #include <chrono>
 #include <cstddef>
@@ -74,6 +80,12 @@ public:
 
     // bytes is not empty; silence is the time since its last byte arrived.
     DecodedKey decode(std::span<const unsigned char> bytes, std::chrono::milliseconds silence);
+
+    // Whether the bytes taken so far end inside an escape string.
+    bool inside_escape_string() const { return skipping_ != Skipping::nothing; }
+    // Nothing came within the escape wait after the last byte: the string
+    // is over.
+    void silence_came() { skipping_ = Skipping::nothing; }
 
 private:
     DecodedKey decode_escape(std::span<const unsigned char> bytes, std::chrono::milliseconds silence);

@@ -1,5 +1,9 @@
 #include "console/key_source.h"
 
+#include <algorithm>
+
+#include "system/fatal_signals.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -25,6 +29,7 @@ bool ByteQueue::fill(std::optional<milliseconds> limit) {
         case InputDevice::Outcome::bytes: last_arrival_ = Clock::now(); return true;
         case InputDevice::Outcome::timed_out: return false;
         case InputDevice::Outcome::ended: ended_ = true; return false;
+        case InputDevice::Outcome::hung_up: fatal_signals::end_by_hang_up();
         case InputDevice::Outcome::redraw: hooks_.redraw(); break;
         }
     }
@@ -40,9 +45,15 @@ milliseconds ByteQueue::silence() const {
 
 std::optional<Key> DecodedKeys::next_key() {
     for (;;) {
-        if (queue_.bytes().empty() && !queue_.fill(std::nullopt)) {
-            if (queue_.ended()) return std::nullopt;
-            continue;
+        if (queue_.bytes().empty()) {
+            // The rest of an escape string comes at once, or never.
+            std::optional<milliseconds> limit;
+            if (decoder_.inside_escape_string()) limit = std::max(milliseconds(0), escape_wait_ - queue_.silence());
+            if (!queue_.fill(limit)) {
+                if (queue_.ended()) return std::nullopt;
+                if (limit) decoder_.silence_came();
+                continue;
+            }
         }
         // Once the input has ended, nothing more is coming to decide a key.
         const milliseconds silence = queue_.ended() ? escape_wait_ : queue_.silence();

@@ -36,7 +36,9 @@ public:
     ByteQueue(std::unique_ptr<InputDevice> device, WaitHooks hooks)
         : device_(std::move(device)), hooks_(std::move(hooks)) {}
 
-    // Reads more, waiting at most `limit` (none: as long as it takes);
+    // Reads more, waiting at most `limit` (none: as long as it takes); a
+    // device that went away ends the run there, as a hang-up does
+    // (fatal_signals::end_by_hang_up);
     // false when nothing came.
     bool fill(std::optional<std::chrono::milliseconds> limit);
     // The next byte, waiting for it; none at the end of the input.

@@ -90,7 +90,7 @@ void Keyboard::read_line() {
         } else if (is(terminal_.suspend, code)) {
             hooks_.before_wait();  // the line as typed so far stays on the screen
             raise_signal_of(SignalKey::suspend);
-        } else if (is(terminal_.end_of_file, code) && editor.empty()) {
+        } else if (is(terminal_.end_of_file, code) && editor.holds_no_word()) {
             input_ends_after_line_ = true;
             return;
         } else if (code == end_of_text) {

@@ -1,5 +1,6 @@
 #include "console/line_editor.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -32,10 +33,26 @@ std::optional<Edit> edit_of(std::uint8_t code, std::uint8_t scan_code) {
     return std::nullopt;
 }
 
-constexpr bool is_character(std::uint8_t code) { return code >= ' ' && code != 127; }
+// What parts a line's words, and is typed into it as a character: the
+// white space that is no line end.
+constexpr bool is_white_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
-// Words are what blanks part, as for the shell's Ctrl-W.
-constexpr char blank = ' ';
+constexpr bool is_character(std::uint8_t code) { return (code >= ' ' && code != 127) || is_white_space(code); }
+
+// The cell after a character of the line, the screen's cells counted from
+// 0 and on past its last row as if it went on: TAB goes to the next tab
+// stop of its row, VT and FF nowhere, as the screen has them, and every
+// other character takes a cell.
+std::size_t cell_after(std::size_t cell, unsigned char c) {
+    const int column = static_cast<int>(cell % Screen::width) + 1;
+    if (c == '\t') return cell + static_cast<std::size_t>(Screen::next_tab_stop(column) - column);
+    if (c < ' ') return cell;
+    return cell + 1;
+}
+
+std::size_t cell_of(const Screen& screen) {
+    return static_cast<std::size_t>((screen.cursor_row() - 1) * Screen::width + screen.cursor_column() - 1);
+}
 
 }  // namespace
 
@@ -46,6 +63,7 @@ constexpr char blank = ' ';
 LineEditor::LineEditor(Screen& screen)
     : screen_(screen),
       under_(screen),
+      first_cell_(cell_of(screen)),
       longest_(static_cast<std::size_t>(Screen::width * Screen::height - screen.cursor_column())) {}
 
 bool LineEditor::press(std::uint8_t code, std::uint8_t scan_code) {
@@ -84,10 +102,25 @@ std::string_view LineEditor::finish() {
     return line_;
 }
 
+bool LineEditor::holds_no_word() const {
+    return std::all_of(line_.begin(), line_.end(), [](char c) { return is_white_space(static_cast<unsigned char>(c)); });
+}
+
 void LineEditor::insert(unsigned char character) {
     if (line_.size() == longest_) return;
-    line_.insert(position_++, 1, static_cast<char>(character));
+    std::string longer = line_;
+    longer.insert(position_, 1, static_cast<char>(character));
+    if (cells_of(longer) > longest_) return;
+    line_ = std::move(longer);
+    ++position_;
     show();
+}
+
+// The cells a line takes from its first to where the cursor stands after it.
+std::size_t LineEditor::cells_of(std::string_view line) const {
+    std::size_t cell = first_cell_;
+    for (char c : line) cell = cell_after(cell, static_cast<unsigned char>(c));
+    return cell - first_cell_;
 }
 
 void LineEditor::erase(std::size_t from, std::size_t to) {
@@ -96,8 +129,9 @@ void LineEditor::erase(std::size_t from, std::size_t to) {
 }
 
 std::size_t LineEditor::start_of_word_before(std::size_t position) const {
-    while (position > 0 && line_[position - 1] == blank) --position;
-    while (position > 0 && line_[position - 1] != blank) --position;
+    const auto blank = [this](std::size_t at) { return is_white_space(static_cast<unsigned char>(line_[at])); };
+    while (position > 0 && blank(position - 1)) --position;
+    while (position > 0 && !blank(position - 1)) --position;
     return position;
 }
 
@@ -107,10 +141,10 @@ std::size_t LineEditor::start_of_word_before(std::size_t position) const {
 
 void LineEditor::show() {
     screen_ = under_;
-    for (char c : line_) screen_.put(static_cast<unsigned char>(c));
+    screen_.write(line_);
     // Counted back from the line's end, the editing position is found in
     // the right row even where the characters after it scrolled the screen.
-    const auto end = static_cast<std::size_t>((screen_.cursor_row() - 1) * Screen::width + screen_.cursor_column() - 1);
-    const std::size_t at = end - (line_.size() - position_);
+    const std::size_t end = first_cell_ + cells_of(line_);
+    const std::size_t at = first_cell_ + cells_of(std::string_view(line_).substr(0, position_)) - (end - cell_of(screen_));
     screen_.move_cursor(static_cast<int>(at % Screen::width) + 1, static_cast<int>(at / Screen::width) + 1);
 }

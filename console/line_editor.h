@@ -5,15 +5,18 @@
 // The line is echoed where the cursor stands, in the current attribute, and
 // edited as in a shell.  Its echo follows one rule: after every change the
 // screen is put back as it was when the line began and the whole line is
-// put again from its first cell, wrapping and scrolling as the screen does;
-// the cursor then stands on the editing position.  So a character taken
-// back shows again what it covered, and no key can leave the screen in a
-// state that typing the line afresh would not give.
+// written again from its first cell as a screen text, wrapping and
+// scrolling as the screen does; the cursor then stands on the editing
+// position.  So a character taken back shows again what it covered, and no
+// key can leave the screen in a state that typing the line afresh would not
+// give.  White space typed is white space, as in a redirected input: TAB,
+// VT and FF enter the line and part its words, and move the cursor as the
+// screen moves it for them (TAB to the next tab stop, VT and FF nowhere).
 //
 // The line is never longer than the screen can show with its first cell
-// still on it: Screen::width * Screen::height - start column characters.
-// A character past that is refused, so the memory of a line is bounded
-// whatever is typed.
+// still on it: Screen::width * Screen::height - start column cells, and as
+// many characters.  A character past that is refused, so the memory of a
+// line is bounded whatever is typed.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +38,8 @@ public:
     //
     // Returns true for a key of line editing, which is then taken whether or
     // not it could change anything (Backspace at the line's start, a
-    // character past the longest line): the characters 32-255 but 127;
+    // character past the longest line): the characters 32-255 but 127, and
+    // the white space TAB, VT and FF;
     // Backspace (8, 127); Delete; Left, Right; Home and Ctrl-A; End and
     // Ctrl-E; Ctrl-U (from the line's start to the editing position); Ctrl-W
     // (the word before the editing position, and the blanks after it).
@@ -50,17 +54,20 @@ public:
     std::string_view finish();
 
     std::string_view text() const { return line_; }
-    bool empty() const { return line_.empty(); }
+    // Nothing typed, or white space alone.
+    bool holds_no_word() const;
 
 private:
     void insert(unsigned char character);
     void erase(std::size_t from, std::size_t to);
     std::size_t start_of_word_before(std::size_t position) const;
+    std::size_t cells_of(std::string_view line) const;
     void show();
 
     Screen& screen_;
     const Screen under_;  // the screen as it was when the line began
-    const std::size_t longest_;
+    const std::size_t first_cell_;  // the line's, counted from the screen's first
+    const std::size_t longest_;     // in characters, and in cells
     std::string line_;
     std::size_t position_ = 0;  // where the next character goes, 0 to the line's length
 };

@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int tab_width = 8;
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // Characters and the cursor
 // ---------------------------------------------------------------------------
@@ -54,7 +48,7 @@ void Screen::characters(std::string_view run) {
     for (char c : run) {
         if (c == '\n') new_line();
         else if (c == '\r') cursor_column_ = 1;
-        else if (c == '\t') cursor_column_ = std::min(width, (cursor_column_ - 1) / tab_width * tab_width + tab_width + 1);
+        else if (c == '\t') cursor_column_ = next_tab_stop(cursor_column_);
         else if (static_cast<unsigned char>(c) >= ' ') put(static_cast<unsigned char>(c));
     }
 }

@@ -9,6 +9,7 @@
 // moves the cursor to the next row at once, and a line end on row 25
 // scrolls.  The screen knows no terminal: a renderer shows it on one.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -82,6 +83,13 @@ public:
     void clear(std::uint8_t attribute);
     // 1-based, column first; a cell off the screen leaves the cursor.
     void move_cursor(int column, int row);
+
+    // The column that TAB moves the cursor to from a column: the next tab
+    // stop, every 8 columns, but never past the last column.
+    static constexpr int next_tab_stop(int column) {
+        constexpr int tab_width = 8;
+        return std::min(width, (column - 1) / tab_width * tab_width + tab_width + 1);
+    }
 
     const Cell& cell(int column, int row) const { return cells_[index(column, row)]; }
     int cursor_column() const { return cursor_column_; }

@@ -39,7 +39,11 @@ std::vector<DecodedKey> decode_stream(KeyDecoder& decoder, std::span<const unsig
     std::size_t arrived = 0;  // the bytes come so far
     const auto arrive = [&] { arrived = std::min({stream.size(), arrived + arrival.chunk, start + capacity}); };
     while (start < stream.size()) {
-        if (arrived == start) arrive();
+        if (arrived == start) {
+            // A pause as long as the escape wait ends a string being dropped.
+            if (decoder.inside_escape_string() && arrival.pause >= escape_wait) decoder.silence_came();
+            arrive();
+        }
         const auto held = stream.subspan(start, arrived - start);
         DecodedKey decoded = decoder.decode(held, milliseconds::zero());
         if (decoded.outcome == DecodedKey::Outcome::need_more) {
@@ -75,7 +79,8 @@ std::vector<unsigned char> escape_string(std::span<const unsigned char> inside) 
             c = static_cast<unsigned char>(0x20 + c % 0x20);
             string.push_back(c == '$' ? '#' : c);
         } else {
-            string.push_back(c == 27 || c == 7 ? 'x' : c);
+            // No ESC or BEL, which may end it, nor a control that cuts it short.
+            string.push_back(c < 0x20 && (c < 8 || c > 13) ? 'x' : c);
         }
     }
     if (control_sequence) string.push_back(inside.empty() ? '~' : static_cast<unsigned char>(0x40 + inside.back() % 0x3F));

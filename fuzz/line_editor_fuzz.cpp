@@ -2,14 +2,16 @@
 // the editor does not take must change nothing, and the line must never
 // outgrow the screen.  After the last key (every shorter run of keys is an
 // input of its own) the screen must show the line from its first cell,
-// moved up by the rows its length scrolled, over the screen as it was, and
+// moved up by the rows its cells scrolled, over the screen as it was, and
 // the cursor must stand inside the line.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/line_editor.h"
 
@@ -24,15 +26,33 @@ void check(bool condition) {
 int linear(int column, int row) { return (row - 1) * Screen::width + (column - 1); }
 const Cell& cell_at(const Screen& screen, int at) { return screen.cell(at % Screen::width + 1, at / Screen::width + 1); }
 
+// The line as the screen shows it, worked out apart from the editor: each
+// character in the cell after the one before, the cells counted on past the
+// screen's last as if it went on; TAB moves to the next tab stop of its row
+// (every 8 columns, never past the last) over cells it leaves as they were,
+// VT and FF move nothing.
 void check_shown(const Screen& screen, const Screen& under, int start, std::string_view line) {
-    const int end = start + static_cast<int>(line.size());
+    std::vector<std::optional<unsigned char>> written;  // by cell, from the line's first
+    int end = start;
+    for (char c : line) {
+        const auto character = static_cast<unsigned char>(c);
+        const int column = end % Screen::width + 1;
+        if (character == '\t') end += std::min(Screen::width, (column - 1) / 8 * 8 + 9) - column;
+        else if (character >= ' ') {
+            written.resize(static_cast<std::size_t>(end - start + 1));
+            written.back() = character;
+            ++end;
+        }
+    }
+    written.resize(static_cast<std::size_t>(end - start));
     const int scrolled = std::max(0, end / Screen::width - (Screen::height - 1)) * Screen::width;
     check(start - scrolled >= 0);
     for (int at = 0; at < cells; ++at) {
         const int unscrolled = at + scrolled;
         const Cell& shown = cell_at(screen, at);
-        if (unscrolled >= start && unscrolled < end)
-            check(shown == Cell{static_cast<unsigned char>(line[unscrolled - start]), under.attribute()});
+        const bool in_line = unscrolled >= start && unscrolled < end;
+        if (in_line && written[static_cast<std::size_t>(unscrolled - start)])
+            check(shown == Cell{*written[static_cast<std::size_t>(unscrolled - start)], under.attribute()});
         else if (unscrolled < cells)
             check(shown == cell_at(under, unscrolled));
         else
@@ -40,6 +60,10 @@ void check_shown(const Screen& screen, const Screen& under, int start, std::stri
     }
     const int cursor = linear(screen.cursor_column(), screen.cursor_row()) + scrolled;
     check(cursor >= start && cursor <= end);
+}
+
+bool holds_a_word(std::string_view line) {
+    return std::any_of(line.begin(), line.end(), [](char c) { return c != ' ' && c != '\t' && c != '\v' && c != '\f'; });
 }
 
 }  // namespace
@@ -70,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string line_before(editor.text());
         if (!editor.press(code, scan_code)) check(screen == before && editor.text() == line_before);
         check(editor.text().size() <= longest);
-        check(editor.empty() == editor.text().empty());
+        check(editor.holds_no_word() == !holds_a_word(editor.text()));
     }
     check_shown(screen, under, start, editor.text());
     const std::string line(editor.text());

@@ -8,12 +8,13 @@ namespace {
 
 bool handlers_installed = false;
 
-// The handlers stand while there is something to undo, and only then.
-void update_handlers() {
-    const bool wanted = undo::terminal_put_back != nullptr || undo::file_set;
-    if (wanted == handlers_installed) return;
-    undo::install_handlers(wanted);
-    handlers_installed = wanted;
+// The handlers stand from the first thing to undo to the end of the run:
+// with nothing left to undo they end the process as the signal's default
+// does, and one installation a run is all the calls they cost.
+void install_handlers_once() {
+    if (handlers_installed) return;
+    undo::install_handlers();
+    handlers_installed = true;
 }
 
 }  // namespace
@@ -21,25 +22,23 @@ void update_handlers() {
 void restore_terminal_on_death(void (*put_back)()) {
     const Held held;
     undo::terminal_put_back = put_back;
-    update_handlers();
+    install_handlers_once();
 }
 
 void forget_terminal() {
     const Held held;
     undo::terminal_put_back = nullptr;
-    update_handlers();
 }
 
 void remove_file_on_death(const char* path) {
     const Held held;
     undo::file_set = undo::keep_file_path(path);
-    update_handlers();
+    install_handlers_once();
 }
 
 void forget_file() {
     const Held held;
     undo::file_set = false;
-    update_handlers();
 }
 
 }  // namespace fatal_signals

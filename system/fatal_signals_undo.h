@@ -2,10 +2,10 @@
 // ============================================================================
 // Fatal signals: what a fatal end undoes, between the two halves
 // ============================================================================
-// fatal_signals.cpp keeps the note of what there is to undo and decides
-// when the handlers stand; each system's fatal_signals.cpp (posix/,
-// windows/) holds the signals back, keeps the file's path where its
-// handler can reach it, and installs the handlers, which undo and end.
+// fatal_signals.cpp keeps the note of what there is to undo and installs
+// the handlers at the first thing to undo; each system's fatal_signals.cpp
+// (posix/, windows/) holds the signals back, keeps the file's path where
+// its handler can reach it, and installs the handlers, which undo and end.
 
 namespace fatal_signals::undo {
 
@@ -16,7 +16,8 @@ inline bool file_set = false;
 
 // Keeps a copy of the path for the handler; false where it cannot.
 bool keep_file_path(const char* path);
-// The handlers in place, or those before them back.
-void install_handlers(bool wanted);
+// The handlers in place, once a run; what the program was started to
+// ignore stays ignored.
+void install_handlers();
 
 }  // namespace fatal_signals::undo

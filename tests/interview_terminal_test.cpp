@@ -2,7 +2,13 @@
 // colours, keys at the title, words spread over lines, the end of input, and
 // the terminal's modes after every way out.
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "support/example_application.h"
 #include "support/terminal_test.h"
@@ -72,6 +78,17 @@ TEST_F(TerminalInterview, StringsThatAreNoKeyAreTakenWholeAndTheTitleWaitsOn) {
     EXPECT_TRUE(directory_.exists("app")) << "nothing of the strings leaked into the name";
 }
 
+TEST_F(TerminalInterview, AStringThatNeverEndsIsOverAtTheSilenceAfterItAndCtrlCKeepsItsMeaning) {
+    TerminalSession& session = start(appgen_plain_program);
+    press("x");
+    press("\033]0;" + std::string(200, 'x'));  // a title string whose end never comes
+    press("ap");
+    EXPECT_EQ(session.text(20, 29, 31), "ap ") << "the keys after the silence are keys";
+    session.type("\x03");
+    EXPECT_TRUE(ended_by(session.wait_for_exit(), SIGINT));
+    expect_modes_restored();
+}
+
 TEST_F(TerminalInterview, AltBracketIsAKeyOfItsOwnAndOverSshTheEscapeWaitIsLonger) {
     TerminalSession& session = start(appgen_plain_program);
     press("\033[");  // Alt-[: nothing follows within the wait
@@ -88,6 +105,19 @@ TEST_F(TerminalInterview, AltBracketIsAKeyOfItsOwnAndOverSshTheEscapeWaitIsLonge
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     press("[A");
     EXPECT_EQ(remote.text(20, 1, 28), "Enter Name of Application : ");
+
+    // Locally the wait is short: the least of three runs from a lone
+    // Escape at the title to the end of the run.
+    auto fastest = std::chrono::steady_clock::duration::max();
+    for (int run = 0; run < 3; ++run) {
+        TerminalSession& local = start(appgen_plain_program);
+        const auto typed = std::chrono::steady_clock::now();
+        local.type("\033");
+        while (!local.has_exited() && std::chrono::steady_clock::now() - typed < std::chrono::seconds(2))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        fastest = std::min(fastest, std::chrono::steady_clock::now() - typed);
+    }
+    EXPECT_LT(fastest, std::chrono::milliseconds(150)) << "a lone Escape locally waits far less than 200 ms";
 }
 
 TEST_F(TerminalInterview, AnApplicantTypingLineByLineGetsTheExampleRecord) {
@@ -160,6 +190,24 @@ TEST_F(TerminalInterview, WordsSpreadOverLinesAnswerTheItemsInOrder) {
     EXPECT_EQ(directory_.read("app"), example_record);
 }
 
+// White space typed is white space: TAB and VT part words as they do in a
+// redirected input, and the echo moves as the screen moves for them.
+TEST_F(TerminalInterview, TabAndVtTypedPartWordsAsInARedirectedInput) {
+    TerminalSession& session = start(appgen_plain_program);
+    press("x");
+    line("app");
+    press("Nightowl\t");
+    EXPECT_EQ(session.cursor_column(), 25) << "TAB to the next tab stop";
+    press("\x7f");
+    EXPECT_EQ(session.cursor_column(), 17) << "Backspace takes it back";
+    line("\tJo_Doe");
+    EXPECT_EQ(session.text(1, 1, 31), "Handle :Nightowl        Jo_Doe ");
+    line("Ontario\vCanada");
+    EXPECT_EQ(session.text(3, 17, 30), "OntarioCanada ") << "VT moves nothing";
+    press("\x04");
+    EXPECT_EQ(directory_.read("app"), record_of(example_up_to(4)));
+}
+
 TEST_F(TerminalInterview, EndOfInputEmptiesTheRestButTheClosingScreensWaitForKeys) {
     TerminalSession& session = start(appgen_program);
     press("x");
@@ -189,16 +237,39 @@ TEST_F(TerminalInterview, TypedLinesAreEditedByTheConsoleAndStoredInCp437) {
     EXPECT_EQ(directory_.read("app").substr(0, first_lines.size()), first_lines);
 }
 
-TEST_F(TerminalInterview, TheFileNameIsTheNameTypedCutAt13Characters) {
+// The name shown is the name saved: a byte that is no character of the
+// terminal's (a Latin-1 byte under UTF-8) is a '?' in both, as a character
+// the PC lacks is.
+// A special character that the terminal has switched off matches no key:
+// the arrow's first code, 0, is no interrupt.
+TEST_F(TerminalInterview, WithTheSignalKeysSwitchedOffAnArrowInALineIsAnArrow) {
+    TerminalSession::Options options;
+    options.program = appgen_plain_program;
+    options.keys_switched_off = {VINTR, VQUIT, VSUSP};
+    start(options);
+    press("x");
+    line("ab\033[Dc");
+    press("\x04");
+    EXPECT_TRUE(directory_.exists("acb"));
+    session_->type("k");
+    EXPECT_TRUE(exited_with_zero(session_->wait_for_exit()));
+}
+
+TEST_F(TerminalInterview, TheFileNameIsTheNameShownCutAt13Characters) {
     for (const auto& [typed, created] :
          {std::pair<std::string, std::string>{"caf\u00e9.txt", "caf\u00e9.txt"},
+          {"caf\xe9.txt", "caf?.txt"},
+          {"caf\u20ac.txt", "caf?.txt"},
           {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
            "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"}}) {
-        start(appgen_plain_program);
+        TerminalSession& session = start(appgen_plain_program);
         press("\r");
-        line(typed);
+        press(typed);
+        EXPECT_EQ(session.text(20, 29).substr(0, created.size()), created) << "shown";
+        line("");
         press("\x04");
         EXPECT_EQ(directory_.read(created), record_of(example_up_to(0))) << created;
+        EXPECT_EQ(directory_.entry_count(), 1u) << created << ": no other name";
         session_->type("k");
         EXPECT_TRUE(exited_with_zero(session_->wait_for_exit()));
         std::filesystem::remove(directory_ / created);

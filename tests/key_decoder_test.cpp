@@ -134,7 +134,7 @@ TEST(KeyDecoder, ACutUtf8CharacterWaitsForItsRest) {
         for (std::size_t cut = 1; cut < character.size(); ++cut) {
             const std::string_view part = character.substr(0, cut);
             EXPECT_EQ(decode(part), waiting(default_wait)) << shown(part);
-            EXPECT_EQ(decode(part, default_wait), rejected(cut)) << shown(part) << ": its rest never came";
+            EXPECT_EQ(decode(part, default_wait), key('?', 1)) << shown(part) << ": its rest never came";
         }
         EXPECT_EQ(decode(character).length, character.size()) << shown(character);
         const std::string stream = "a" + std::string(character) + "b";
@@ -147,17 +147,19 @@ TEST(KeyDecoder, ACutUtf8CharacterWaitsForItsRest) {
     }
 }
 
-TEST(KeyDecoder, ABytePartOfNoUtf8CharacterIsRejectedAlone) {
-    for (std::string_view malformed : {"\x80", "\xbf", "\xc0\x80", "\xc1\xbf", "\xf5\x80\x80\x80", "\xff", "\xc3",
-                                       "\xe2\x82", "\xf0\x9f\x98",
+// A Latin-1 byte typed under UTF-8, say: each byte was typed, and is kept.
+TEST(KeyDecoder, EachBytePartOfNoUtf8CharacterIsAQuestionMarkAlone) {
+    for (std::string_view malformed : {"\x80", "\xbf", "\xe9", "\xc0\x80", "\xc1\xbf", "\xf5\x80\x80\x80", "\xff",
+                                       "\xc3", "\xe2\x82", "\xf0\x9f\x98",
                                        "\xe0\x80\x80", "\xf0\x80\x80\x80",  // overlong
                                        "\xed\xa0\x80",                      // a surrogate
                                        "\xf4\x90\x80\x80"}) {               // past Unicode
         for (std::string_view next : {"a", "\r", "\xc3\xa9", "\033[A"}) {
             const std::string bytes = std::string(malformed) + std::string(next);
-            EXPECT_EQ(decode(bytes), rejected(1)) << shown(bytes);
-            const auto keys = keys_of(bytes, 64);
-            EXPECT_EQ(keys, std::vector<Codes>{codes(next)}) << shown(bytes) << ": the key after it is kept";
+            EXPECT_EQ(decode(bytes), key('?', 1)) << shown(bytes);
+            std::vector<Codes> expected(malformed.size(), Codes('?', 0));
+            expected.push_back(codes(next));
+            EXPECT_EQ(keys_of(bytes, 64), expected) << shown(bytes) << ": the key after them is kept";
         }
     }
 }
@@ -230,6 +232,26 @@ TEST(KeyDecoder, EscapeStringsOfAnyLengthAreTakenWholeThroughASmallBuffer) {
     }
 }
 
+// A terminal sends a string in one write: one that never ends is over
+// once the input falls silent, however long it was.
+TEST(KeyDecoder, AnUnterminatedStringEndsAtTheSilenceAfterIt) {
+    for (const std::string& string : {"\033]0;" + std::string(100, 'x'), "\033P" + std::string(100, 'x'),
+                                      "\033_" + std::string(100, 'x'), "\033[" + std::string(100, '1')}) {
+        for (bool silence : {false, true}) {
+            KeyDecoder decoder({});
+            for (std::size_t at = 0; at < string.size();) {
+                const DecodedKey decoded = decoder.decode(bytes_of(string).subspan(at), milliseconds(0));
+                ASSERT_EQ(decoded.outcome, Outcome::reject) << shown(string.substr(0, 4));
+                at += decoded.length;
+            }
+            EXPECT_TRUE(decoder.inside_escape_string()) << shown(string.substr(0, 4));
+            if (silence) decoder.silence_came();
+            EXPECT_EQ(decoder.decode(bytes_of("a"), milliseconds(0)), silence ? key('a', 1) : rejected(1))
+                << shown(string.substr(0, 4)) << (silence ? ": the key after the silence" : ": no silence yet");
+        }
+    }
+}
+
 TEST(KeyDecoder, AByteThatNoSequenceHoldsEndsItAndIsAKeyOfItsOwn) {
     struct Case {
         std::string_view start, end;
@@ -240,7 +262,11 @@ TEST(KeyDecoder, AByteThatNoSequenceHoldsEndsItAndIsAKeyOfItsOwn) {
              {"\033[1", "\r", {13, 0}, true}, {"\033[12", "\x7f", {8, 0}, true}, {"\033[1;", "\033[A", up, true},
              {"\033[1", "\xc3\xa9", {130, 0}, true}, {"\033[[", "\r", {13, 0}, false}, {"\033O", "\r", {13, 0}, true},
              {"\033O5", "\x03", {3, 0}, true}, {"\033]0;title", "\033[A", up, true},
-             {"\033Pdata", "\033", {27, 0}, true}}) {
+             {"\033Pdata", "\033", {27, 0}, true},
+             // The signal keys, end of file, CAN and SUB: no string holds them.
+             {"\033]0;title", "\x03", {3, 0}, true}, {"\033_app", "\x1c", {28, 0}, true},
+             {"\033^private", "\x1a", {26, 0}, true}, {"\033Xstring", "\x04", {4, 0}, true},
+             {"\033Pdata", "\x18", {24, 0}, true}}) {
         const std::string stream = std::string(c.start) + std::string(c.end);
         for (std::size_t chunk : {1, 64}) EXPECT_EQ(keys_of(stream, chunk), std::vector<Codes>{c.last}) << shown(stream);
         if (!c.may_be_long) continue;

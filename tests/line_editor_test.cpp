@@ -88,7 +88,7 @@ TEST(LineEditor, EditsAsAShellDoesAndShowsTheLineOverWhatItCovered) {
         press(editor, c.keys);
         const std::string trace = testing::PrintToString(std::string(c.text));
         EXPECT_EQ(editor.text(), c.text) << trace;
-        EXPECT_EQ(editor.empty(), c.text.empty()) << trace;
+        EXPECT_EQ(editor.holds_no_word(), c.text.find_first_not_of(' ') == std::string_view::npos) << trace;
         EXPECT_EQ(screen.cursor_column(), 7 + static_cast<int>(c.position)) << trace;
         EXPECT_EQ(screen.cursor_row(), 3) << trace;
         const int line_end = 7 + static_cast<int>(c.text.size());
@@ -113,13 +113,51 @@ TEST(LineEditor, ABackspaceOverABoxShowsItsBracketAgain) {
     EXPECT_EQ(screen.cursor_column(), 9);
 }
 
+// TAB, VT and FF are white space, as in a redirected input: they part the
+// line's words and move the cursor as the screen moves it for them.
+TEST(LineEditor, WhiteSpaceTypedMovesTheCursorAsTheScreenDoesAndBackspaceTakesItBack) {
+    Screen screen = name_field();
+    LineEditor editor(screen);
+    press(editor, keys("Jo\tDoe"));
+    EXPECT_EQ(row_text(screen, 3, 7, 20), "Jo........Doe.") << "TAB to column 17, over the dots";
+    EXPECT_EQ(screen.cursor_column(), 20);
+    press(editor, keys(left, left, left, left));
+    EXPECT_EQ(screen.cursor_column(), 9) << "Left over the TAB";
+    press(editor, keys(end, backspace, backspace, backspace));
+    EXPECT_EQ(screen.cursor_column(), 17);
+    press(editor, keys(backspace));
+    EXPECT_EQ(screen.cursor_column(), 9) << "Backspace takes the TAB back";
+    press(editor, keys("\v\fX"));
+    EXPECT_EQ(editor.text(), "Jo\v\fX");
+    EXPECT_EQ(row_text(screen, 3, 7, 10), "JoX.") << "VT and FF move nothing";
+    press(editor, keys(ctrl_w));
+    EXPECT_EQ(editor.text(), "Jo\v\f") << "Ctrl-W stops at white space";
+    EXPECT_FALSE(editor.holds_no_word());
+    press(editor, keys(ctrl_w));
+    EXPECT_TRUE(editor.holds_no_word());
+    press(editor, keys("\t "));
+    EXPECT_TRUE(editor.holds_no_word());
+
+    // At the end of a row TAB stays in the last column; the next character
+    // wraps, and on row 25 scrolls, with the editing position found again.
+    Screen bottom;
+    bottom.move_cursor(75, 25);
+    LineEditor at_the_bottom(bottom);
+    press(at_the_bottom, keys("\t\tab"));
+    EXPECT_EQ(bottom.cell(80, 24).character, 'a');
+    EXPECT_EQ(bottom.cell(1, 25).character, 'b');
+    press(at_the_bottom, keys(left, left));
+    EXPECT_EQ(bottom.cursor_column(), 80);
+    EXPECT_EQ(bottom.cursor_row(), 24);
+}
+
 TEST(LineEditor, KeysWithoutAPlaceInALineChangeNothing) {
     Screen screen = name_field();
     LineEditor editor(screen);
     press(editor, keys("ab", left));
     const Screen before = screen;
     for (const Key key : std::vector<Key>{
-             {13}, {10}, {9}, {27}, {12}, {3}, {4}, {26}, {31},     // Enter, Tab, Escape, Ctrl-L, Ctrl-C, Ctrl-D ...
+             {13}, {10}, {27}, {3}, {4}, {26}, {31},                // Enter, Escape, Ctrl-C, Ctrl-D ...
              {0, 3}, {0, 59}, {0, 134}, {0, 72}, {0, 80}, {0, 73},  // Ctrl-2, F1, F12, Up, Down, Page Up
              {0, 81}, {0, 82}, {0, 45}, {0, 115}, {0, 147}}) {      // Page Down, Insert, Alt-X, Ctrl-Left, Ctrl-Delete
         EXPECT_FALSE(editor.press(key.code, key.scan_code)) << int{key.code} << "," << int{key.scan_code};
@@ -190,6 +228,17 @@ TEST(LineEditor, ALineStopsWhereItsFirstCellWouldScrollOff) {
     press(editor, keys(home));
     EXPECT_EQ(screen.cursor_column(), 3);
     EXPECT_EQ(screen.cursor_row(), 1);
+
+    // TABs take more cells than characters: the cells are what count.
+    Screen tabbed;
+    tabbed.write("\033[25;1Hab");
+    LineEditor tabs(tabbed);
+    std::string pairs;
+    for (int i = 0; i < 1000; ++i) pairs += "\tx";
+    press(tabs, keys(pairs));
+    EXPECT_LT(tabs.text().size(), longest);
+    EXPECT_EQ(row_text(tabbed, 1, 1, 2), "ab") << "the line's start, on the top row";
+    EXPECT_EQ(tabbed.cursor_row(), 25);
 }
 
 // ---------------------------------------------------------------------------

@@ -72,6 +72,32 @@ TEST_F(ScreenUpdates, EveryWaitShowsTheScreenTheConsoleHoldsSentInOneWrite) {
     EXPECT_EQ(directory_.read("app"), example_record);
 }
 
+// Typed with the output redirected (appgen > screen.ans): the terminal
+// shows every screen as when nothing is redirected, and the output is the
+// recording that a redirected run writes, byte for byte.
+TEST_F(ScreenUpdates, WithTheOutputRedirectedTheTerminalShowsTheScreensAndTheOutputGetsTheRecording) {
+    const RecordedRun run = recorded_example();
+    directory_.write("screen.ans", "");
+    TerminalSession::Options options;
+    options.program = appgen_program;
+    options.output = directory_ / "screen.ans";
+    start(options);
+    expect_shows(run.at_wait(0), "the title");
+    press("\r");
+    expect_shows(run.at_wait(1), "the name");
+    line("app");
+    for (std::size_t i = 0; i < example_answers.size(); ++i) {
+        expect_shows(run.at_wait(2 + i), "answer " + std::to_string(i + 1));
+        line(example_answers[i]);
+    }
+    expect_shows(run.at_wait(25), "the notice");
+    press("n");
+    expect_shows(run.at_wait(26), "the credits");
+    expect_clean_end_after("c");
+    EXPECT_EQ(directory_.read("screen.ans"), run.recording);
+    EXPECT_EQ(directory_.read("app"), example_record);
+}
+
 TEST_F(ScreenUpdates, AStoppedRunIsDrawnAgainOnTheContinueAndTheLineGoesOn) {
     const RecordedRun run = recorded_example();
     TerminalSession::Options options;
@@ -206,6 +232,16 @@ TEST_F(ScreenUpdates, ATerminalOf24BitColourShowsTheTitleInThePcsOwnColours) {
         }
     EXPECT_GT(bright_red_on_red, 0) << "the logo's upper rows, bright red on red";
     EXPECT_EQ(session.cell(1, 1).background_rgb, 0x000000) << "the black drawn as the PC's black";
+}
+
+TEST_F(ScreenUpdates, KeysTypedBeforeTheProgramStartedReachTheTitleAndTheName) {
+    TerminalSession::Options options;
+    options.program = appgen_program;
+    options.typed_before_start = "\rapp\r";
+    TerminalSession& session = start(options);
+    EXPECT_EQ(session.text(1, 1, 9), "Handle : ") << "the title key and the name were taken";
+    press("\x04");
+    EXPECT_TRUE(directory_.exists("app"));
 }
 
 TEST_F(ScreenUpdates, WhatIsTypedAheadIsEchoedWhereItIsUsed) {

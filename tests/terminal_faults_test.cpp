@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,31 @@ TEST_F(TerminalFaults, ASignalThatEndsTheRunHandsBackTheModesAndColoursAndEndsIt
     }
 }
 
+// The faults, sent as a user or the kernel sends them, and the rarer signals,
+// with the file being written: each ends the run as the ones above do, and
+// the unfinished file goes too.
+TEST_F(TerminalFaults, EveryOtherSignalThatEndsTheRunUndoesAllAndEndsItByThatSignal) {
+    std::vector<int> signal_numbers = {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGSYS, SIGTRAP, SIGIO,
+                                       SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+#if defined(__linux__)
+    signal_numbers.insert(signal_numbers.end(), {SIGPWR, SIGSTKFLT});
+#endif
+    for (int signal_number : signal_numbers) {
+        TerminalSession& session = start(options_for(appgen_program));
+        press("x");
+        line("app");
+        line(example_answers[0]);
+        press("Jo");
+        kill(session.pid(), signal_number);
+        const int status = session.wait_for_exit();
+        const std::string which = std::string("signal ") + strsignal(signal_number);
+        EXPECT_TRUE(ended_by(status, signal_number)) << which << ", status " << status;
+        expect_modes_restored();
+        EXPECT_TRUE(session.colours_are_default()) << which;
+        EXPECT_EQ(directory_.entry_count(), 0u) << which << ": no file left";
+    }
+}
+
 TEST_F(TerminalFaults, ATerminalStartedRawIsGivenTheModesTheConsoleNeedsAndGotBackRaw) {
     TerminalSession::Options options = options_for(appgen_program);
     options.raw_terminal = true;
@@ -100,6 +126,53 @@ TEST_F(TerminalFaults, AStoppedRunGivesTheTerminalBackAndTakesItAgainOnTheContin
     EXPECT_TRUE(in_key_mode());
 }
 
+// A shell with job control, as a user has one: Ctrl-Z in a line, then `bg`,
+// which continues the run in the background, then `fg`.
+TEST_F(TerminalFaults, ARunContinuedInTheBackgroundLeavesTheTerminalAloneUntilFg) {
+    TerminalSession::Options options = options_for("dash");
+    options.arguments = {"-i"};
+    options.environment = {{"PS1", "$ "}, {"ENV", ""}};
+    TerminalSession& session = start(options);
+    auto shell_prompts = [&session] {
+        return session.wait_until([&session] {
+            const std::string& output = session.output();
+            return output.size() >= 2 && output.compare(output.size() - 2, 2, "$ ") == 0;
+        });
+    };
+    session.type(appgen_program.string() + "\r");
+    ASSERT_TRUE(session.wait_until([&session] { return session.text(18).find("APPLiCATiON") != std::string::npos; }));
+    ASSERT_TRUE(session.follow_the_shells_job());
+    session.wait_for_input();
+    press("x");
+    session.type("ap\x1a");
+    ASSERT_TRUE(shell_prompts()) << "the shell takes the terminal after the stop";
+    expect_modes_restored();
+
+    const std::size_t before_bg = session.output().size();
+    session.type("bg\r");
+    ASSERT_TRUE(shell_prompts());
+    // The continue reaches the run, which then waits.
+    for (int i = 0; i < 200 && session.stopped(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    session.read_output();
+    expect_modes_restored();
+    EXPECT_EQ(session.output().find('\033', before_bg), std::string::npos)
+        << "nothing drawn in the background: " << testing::PrintToString(session.output().substr(before_bg));
+    EXPECT_FALSE(session.stopped()) << "the run waits for fg, not for a key it may not read";
+
+    session.type("fg\r");
+    session.wait_for_input();
+    EXPECT_TRUE(in_key_mode());
+    EXPECT_EQ(session.text(20, 1, 30), "Enter Name of Application : ap") << "drawn again, the line as it was";
+    line("p");
+    EXPECT_EQ(session.text(1, 1, 9), "Handle : ");
+    press("\x04");
+    press("n");
+    session.type("c");
+    EXPECT_TRUE(shell_prompts());
+    EXPECT_EQ(directory_.read("app"), record_of(example_up_to(0)));
+}
+
 TEST_F(TerminalFaults, AStopThatTheKernelDropsLeavesTheKeyWaitAsItWas) {
     // Started without a shell, the program's process group is orphaned, and
     // the kernel does not stop it: nobody would continue it.
@@ -125,8 +198,13 @@ struct HangUpCase {
 
 class TerminalGoesAway : public TerminalFaults, public ::testing::WithParamInterface<HangUpCase> {};
 
-TEST_P(TerminalGoesAway, EndsTheRunAtOnce) {
+// Whether the hang-up signal comes or not (ignored, or sent to the session
+// leader alone), the run ends as that signal ends it: nothing is saved, and
+// an old application stays as it was.
+TEST_P(TerminalGoesAway, EndsTheRunAsAHangUpAndKeepsTheOldFile) {
     const HangUpCase& param = GetParam();
+    const std::string old_application = record_of(example_up_to(23));
+    directory_.write("app", old_application);
     TerminalSession::Options options = options_for(appgen_program);
     options.job_control = param.job_control;
     options.ignore_hangup = param.ignore_hangup;
@@ -135,24 +213,14 @@ TEST_P(TerminalGoesAway, EndsTheRunAtOnce) {
         press("x");
         line("app");
         for (std::size_t i = 0; i < param.answers_before; ++i) line(example_answers[i]);
+        press("Jo");  // half of the next
     }
 
     session.hang_up();
     const int status = session.wait_for_exit();
-    const bool signalled = !param.job_control && !param.ignore_hangup;
-    if (signalled) {
-        EXPECT_TRUE(ended_by(status, SIGHUP)) << "status " << status;
-        EXPECT_EQ(directory_.entry_count(), 0u) << "the unfinished file is removed";
-    } else {
-        // No signal comes: the input has ended, and the run goes to its end.
-        EXPECT_TRUE(exited_with_zero(status)) << "status " << status;
-        if (param.answers_before > 0) {
-            EXPECT_EQ(directory_.read("app"), record_of(example_up_to(param.answers_before)));
-        }
-    }
-    if (param.answers_before == 0) {
-        EXPECT_EQ(directory_.entry_count(), 0u);
-    }
+    EXPECT_TRUE(ended_by(status, SIGHUP)) << "status " << status;
+    EXPECT_EQ(directory_.read("app"), old_application);
+    EXPECT_EQ(directory_.entry_count(), 1u) << "the unfinished file is removed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,6 +244,24 @@ TEST_F(TerminalFaults, ANonBlockingTerminalIsWaitedForAndWrittenWhole) {
     EXPECT_EQ(session.text(11, 24, 53), "Programmed by Vexil -/- [VoRN]");
     expect_clean_end_after("\033");
     EXPECT_EQ(directory_.read("app"), example_record);
+}
+
+TEST_F(TerminalFaults, ASignalEndsTheRunAtOnceWhileTheTerminalTakesNoOutput) {
+    TerminalSession& session = start(options_for(appgen_program));
+    press("x");
+    line("app");
+    // The terminal's reader stops, and Ctrl-L asks for the whole screen,
+    // a long line on it, again and again, until the terminal takes no more.
+    session.type(std::string(1500, 'x') + std::string(500, '\x0c'));
+    for (int i = 0; i < 1000 && !session.blocked_in_write(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(session.blocked_in_write());
+
+    kill(session.pid(), SIGTERM);
+    const int status = session.wait_for_exit_unread(std::chrono::seconds(2));
+    EXPECT_TRUE(ended_by(status, SIGTERM)) << "status " << status << ": the handler waited for the terminal";
+    EXPECT_EQ(directory_.entry_count(), 0u) << "the unfinished file is removed";
+    session.wait_for_exit();
+    expect_modes_restored();
 }
 
 TEST_F(TerminalFaults, AScreenThatTakesNoOutputLeavesTheRunAndTheModesUnchanged) {

@@ -62,12 +62,15 @@ protected:
             GTEST_SKIP() << "run from the Windows build's tests, which name wine and the programs";
     }
 
-    // Starts the program and waits for the title screen's cursor.
-    TerminalSession& start(const std::filesystem::path& program) {
+    // Starts the program, its output redirected where one is given, and
+    // waits for the title screen's cursor.
+    TerminalSession& start(const std::filesystem::path& program,
+                           std::optional<std::filesystem::path> output = std::nullopt) {
         TerminalSession::Options options;
         options.program = *wine_;
         options.arguments = {program.string()};
         options.directory = directory_.path();
+        options.output = output;
         session_.emplace(options);
         shows("the title screen", [this] { return at(1, 20) && session_->text(18).find("GENERAToR") != std::string::npos; });
         // Until then the terminal would echo what is typed.
@@ -170,8 +173,8 @@ TEST_F(WineConsole, TypedCharactersAndTheFileNameAreTheConsolesOwn) {
     session.type("\033");  // Escape is no key of a line
     answer("\u00e9t\u00e9\u2591\u20ac", 1);
     EXPECT_EQ(session.text(1, 1, 13), "Handle :\u00e9t\u00e9\u2591?") << "the echo shows what is stored";
-    std::string rest;
-    for (std::size_t i = 1; i < example_answers.size(); ++i) rest += std::string(example_answers[i]) + " ";
+    std::string rest;  // Tab parts words as a blank does
+    for (std::size_t i = 1; i < example_answers.size(); ++i) rest += std::string(example_answers[i]) + "\t";
     session.type(rest + "\r");
     shows("the credits", [&] { return session.text(11, 24, 53) == "Programmed by Vexil -/- [VoRN]"; });
     session.type("q");
@@ -181,6 +184,26 @@ TEST_F(WineConsole, TypedCharactersAndTheFileNameAreTheConsolesOwn) {
     const std::string record = directory_.read("caf\u00e9.txt");
     EXPECT_EQ(record.substr(0, 16), "Handle : \x82t\x82\xb0?\r\n");
     EXPECT_EQ(record.size(), example_record.size() - std::string_view("Nightowl").size() + 5);
+}
+
+// Keys typed at the console with the output redirected: the screen on the
+// console, the recording on the output, as the Linux build writes it.
+TEST_F(WineConsole, WithTheOutputRedirectedTheConsoleShowsTheScreensAndTheOutputGetsTheRecording) {
+    directory_.write("screen.ans", "");
+    TerminalSession& session = start(*appgen_, directory_ / "screen.ans");
+    session.type("x");
+    shows("the file-name prompt", [&] { return at(29, 20) && session.text(20, 1, 28) == "Enter Name of Application : "; });
+    answer("app.txt", 0);
+    for (std::size_t i = 0; i < 23; ++i) answer(example_answers[i], i + 1);
+    shows("the submission notice", [&] { return session.text(1).find("Please ZIP your application") != std::string::npos; });
+    session.type("n");
+    shows("the credits", [&] { return session.text(11, 24, 53) == "Programmed by Vexil -/- [VoRN]"; });
+    session.type("q");
+    EXPECT_TRUE(exited_with_zero(session.wait_for_exit()));
+    EXPECT_EQ(directory_.read("app.txt"), example_record);
+    ScratchDirectory linux_directory;
+    EXPECT_EQ(directory_.read("screen.ans"),
+              run_piped(appgen_program, linux_directory.path(), example_input_lines("app.txt") + "nq").output);
 }
 
 TEST_F(WineConsole, CtrlCInALineEndsTheRunAndRemovesTheUnfinishedFile) {

@@ -5,14 +5,18 @@
 // A terminal is drawn on with VT sequences in its own character set, and
 // its keys come as bytes, decoded.  The terminal is in key mode for the
 // whole run, and the console draws its screen again after a stop or a new
-// window size.
+// window size.  Keys typed at a terminal with the output redirected draw
+// the screen on that terminal, which is opened again for it, as
+// interactive tools do; the output gets the recording.
 
 #include "console/device.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <climits>
 #include <clocale>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -77,8 +81,8 @@ std::unique_ptr<Input> keyboard_of(int input, const TerminalMode& mode, const Co
         .suspend = special[VSUSP],
         .end_of_file = special[VEOF],
     };
-    return std::make_unique<Keyboard>(
-        std::make_unique<DecodedKeys>(std::make_unique<DescriptorInput>(input), hooks, decoding), keys, echo, hooks);
+    return std::make_unique<Keyboard>(std::make_unique<DecodedKeys>(DescriptorInput::of_terminal(input), hooks, decoding),
+                                      keys, echo, hooks);
 }
 
 // The VT renderer for a terminal of that codeset, with what its name and
@@ -99,19 +103,54 @@ std::unique_ptr<Input> keyboard_of(int input, const TerminalMode& mode, const Co
     return std::make_unique<VtRenderer>(std::move(settings), out, [terminal] { return window_size_of(terminal); });
 }
 
+// The terminal that the keys come from, opened again to show the screen:
+// by its name, or as the controlling terminal where it is that; -1 where
+// neither opens.
+int open_for_the_screen(int keys) {
+    struct stat keys_status {};
+    if (fstat(keys, &keys_status) != 0) return -1;
+    char name[PATH_MAX];
+    if (ttyname_r(keys, name, sizeof name) == 0) {
+        const int fd = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        struct stat status {};
+        if (fd >= 0 && fstat(fd, &status) == 0 && status.st_rdev == keys_status.st_rdev) return fd;
+        if (fd >= 0) close(fd);
+    }
+    if (tcgetsid(keys) < 0) return -1;
+    return open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+}
+
+// A descriptor of the device's own, closed with it.
+struct OwnDescriptor {
+    explicit OwnDescriptor(int opened) : fd(opened) {}
+    ~OwnDescriptor() {
+        if (fd >= 0) close(fd);
+    }
+    OwnDescriptor(const OwnDescriptor&) = delete;
+    OwnDescriptor& operator=(const OwnDescriptor&) = delete;
+    const int fd;
+};
+
 // Only a terminal's character set matters, and the locale is looked up
 // only where one is involved; a recording keeps CP437.
 struct PosixDevice final : Device {
-    PosixDevice(int input_fd, int output_fd, std::string& out, WaitHooks hooks)
+    PosixDevice(int input_fd, int output_fd, std::string& screen_bytes, WaitHooks hooks)
         : output_is_terminal(isatty(output_fd)),
-          terminal_mode(input_fd),
-          codeset(output_is_terminal || terminal_mode.active() ? locale_codeset() : Codeset::named("CP437")),
-          redraw_signals(output_is_terminal || terminal_mode.active()) {
-        this->output_fd = output_fd;
-        output_is_device = !output_is_terminal && is_device(output_fd);
+          own_screen(!output_is_terminal && isatty(input_fd) ? open_for_the_screen(input_fd) : -1),
+          screen_terminal(output_is_terminal ? output_fd : own_screen.fd),
+          terminal_mode(input_fd, screen_terminal),
+          codeset(screen_terminal >= 0 || terminal_mode.active() ? locale_codeset() : Codeset::named("CP437")),
+          redraw_signals(screen_terminal >= 0 || terminal_mode.active()) {
         input_is_terminal = terminal_mode.active();
-        if (output_is_terminal || input_is_terminal) screen = std::make_unique<Screen>();
-        if (output_is_terminal) renderer = vt_renderer_for(output_fd, codeset, out);
+        if (screen_terminal >= 0 || input_is_terminal) screen = std::make_unique<Screen>();
+        if (screen_terminal >= 0) {
+            screen_fd = screen_terminal;
+            renderer = vt_renderer_for(screen_terminal, codeset, screen_bytes);
+        }
+        if (!output_is_terminal) {
+            recording_fd = output_fd;
+            recording_is_device = is_device(output_fd);
+        }
         if (input_is_terminal) {
             input = keyboard_of(input_fd, terminal_mode, codeset, *screen, std::move(hooks));
             names_typed_in = codeset;
@@ -125,7 +164,11 @@ struct PosixDevice final : Device {
         std::signal(SIGXFSZ, SIG_IGN);
     }
 
+    bool screen_is_ours() const override { return screen_terminal < 0 || !in_background_of(screen_terminal); }
+
     const bool output_is_terminal;
+    const OwnDescriptor own_screen;  // the keys' terminal opened again, where the output is redirected
+    const int screen_terminal;       // -1: no terminal shows the screen
     TerminalMode terminal_mode;
     const Codeset codeset;  // the terminal's character set
     RedrawSignals redraw_signals;
@@ -133,6 +176,6 @@ struct PosixDevice final : Device {
 
 }  // namespace
 
-std::unique_ptr<Device> open_standard_device(std::string& out, WaitHooks hooks) {
-    return std::make_unique<PosixDevice>(0, 1, out, std::move(hooks));
+std::unique_ptr<Device> open_standard_device(std::string& screen_bytes, WaitHooks hooks) {
+    return std::make_unique<PosixDevice>(0, 1, screen_bytes, std::move(hooks));
 }

@@ -1,6 +1,7 @@
 #include "console/posix/terminal_mode.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "system/fatal_signals.h"
@@ -10,7 +11,8 @@ namespace {
 constexpr char SGR_reset[] = "\033[0m";
 
 // Shared with the handlers; set before they are installed.
-int mode_terminal = -1;
+int mode_terminal = -1;    // the keys', in key mode
+int colour_terminal = -1;  // the screen's
 termios shared_own_modes;
 termios key_modes;
 volatile sig_atomic_t redraw_requested = 0;
@@ -19,20 +21,41 @@ volatile sig_atomic_t redraw_requested = 0;
 sigset_t wait_mask_while_handled;
 bool redraw_handled = false;
 
+// Whether the terminal is the program's to change: it runs in the
+// terminal's foreground, or with no job control over it.
+bool terminal_is_ours() {
+    const int terminal = mode_terminal >= 0 ? mode_terminal : colour_terminal;
+    return terminal < 0 || !in_background_of(terminal);
+}
+
 void take_key_modes() {
     if (mode_terminal >= 0) tcsetattr(mode_terminal, TCSANOW, &key_modes);
 }
 
-// The terminal's own modes and colours; async-signal-safe.
+// A terminal that takes no output now (its reader stopped) is not waited
+// for: the reset is lost then, and the run's end comes all the same.  The
+// descriptor is shared with the shell, so it is non-blocking for this
+// write alone.
+void reset_colours() {
+    const int flags = fcntl(colour_terminal, F_GETFL);
+    if (flags < 0) return;
+    fcntl(colour_terminal, F_SETFL, flags | O_NONBLOCK);
+    [[maybe_unused]] const ssize_t ignored = write(colour_terminal, SGR_reset, sizeof SGR_reset - 1);
+    fcntl(colour_terminal, F_SETFL, flags);
+}
+
+// The terminal's own modes and colours, unless it is another's by now;
+// async-signal-safe.
 void put_back_own_modes() {
-    if (mode_terminal < 0) return;
-    tcsetattr(mode_terminal, TCSANOW, &shared_own_modes);
-    [[maybe_unused]] const ssize_t ignored = write(mode_terminal, SGR_reset, sizeof SGR_reset - 1);
+    if (!terminal_is_ours()) return;
+    if (mode_terminal >= 0) tcsetattr(mode_terminal, TCSANOW, &shared_own_modes);
+    if (colour_terminal >= 0) reset_colours();
 }
 
 // Stops with the terminal's own modes and colours; the continue lands after
 // raise().  In an orphaned process group the kernel drops the stop, and the
-// run goes on as if nothing happened.
+// run goes on as if nothing happened.  Continued in the background (`bg`),
+// the run leaves the terminal alone: the continue of `fg` takes it back.
 void stop_in_own_modes(int) {
     const int saved_errno = errno;
     put_back_own_modes();
@@ -49,17 +72,21 @@ void stop_in_own_modes(int) {
     raise(SIGTSTP);
     sigaction(SIGTSTP, &ours, nullptr);
 
-    take_key_modes();
-    redraw_requested = 1;
+    if (terminal_is_ours()) {
+        take_key_modes();
+        redraw_requested = 1;
+    }
     errno = saved_errno;
 }
 
 // After a SIGSTOP, which cannot be caught, the shell may have set its own
-// modes and drawn over the screen.
+// modes and drawn over the screen.  A continue in the background is `bg`.
 void continue_in_key_modes(int) {
     const int saved_errno = errno;
-    take_key_modes();
-    redraw_requested = 1;
+    if (terminal_is_ours()) {
+        take_key_modes();
+        redraw_requested = 1;
+    }
     errno = saved_errno;
 }
 
@@ -80,35 +107,56 @@ struct sigaction previous_stop;
 // Key mode
 // ---------------------------------------------------------------------------
 
-TerminalMode::TerminalMode(int terminal) {
-    if (!isatty(terminal) || tcgetattr(terminal, &own_modes_) != 0) return;
-    shared_own_modes = own_modes_;
-    key_modes = own_modes_;
-    key_modes.c_lflag &= ~(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
-    key_modes.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | PARMRK);
-    key_modes.c_oflag |= OPOST | ONLCR;
-    key_modes.c_oflag &= ~(OCRNL | ONOCR | ONLRET);
-    key_modes.c_cc[VMIN] = 1;
-    key_modes.c_cc[VTIME] = 0;
+bool in_background_of(int terminal) {
+    const pid_t foreground = tcgetpgrp(terminal);
+    return foreground >= 0 && foreground != getpgrp();
+}
 
-    mode_terminal = terminal;
+TerminalMode::TerminalMode(int keys, int screen) {
+    const bool typed = isatty(keys) && tcgetattr(keys, &own_modes_) == 0;
+    if (!typed && screen < 0) return;
+    colour_terminal = screen;
+    if (typed) {
+        shared_own_modes = own_modes_;
+        key_modes = own_modes_;
+        key_modes.c_lflag &= ~(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+        key_modes.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | PARMRK);
+        key_modes.c_oflag |= OPOST | ONLCR;
+        key_modes.c_oflag &= ~(OCRNL | ONOCR | ONLRET);
+        key_modes.c_cc[VMIN] = 1;
+        key_modes.c_cc[VTIME] = 0;
+        mode_terminal = keys;
+    }
     fatal_signals::restore_terminal_on_death(put_back_own_modes);
-    struct sigaction stop = action_of(stop_in_own_modes);
-    sigaction(SIGTSTP, nullptr, &previous_stop);
-    // A stop the program was started to ignore stays ignored.
-    if (previous_stop.sa_handler != SIG_IGN) sigaction(SIGTSTP, &stop, nullptr);
+    registered_ = true;
+    if (!typed) return;
+
+    // Installed in one call; a stop that the program was started to ignore
+    // is ignored again at once, and held back meanwhile, so that none meets
+    // the handler.
+    const struct sigaction stop = action_of(stop_in_own_modes);
+    sigset_t tstp, before;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_BLOCK, &tstp, &before);
+    sigaction(SIGTSTP, &stop, &previous_stop);
+    if (previous_stop.sa_handler == SIG_IGN) sigaction(SIGTSTP, &previous_stop, nullptr);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     take_key_modes();
     active_ = true;
 }
 
 TerminalMode::~TerminalMode() {
-    if (!active_) return;
+    if (!registered_) return;
     sigset_t held, previous;
     sigfillset(&held);
     sigprocmask(SIG_BLOCK, &held, &previous);
-    tcsetattr(mode_terminal, TCSANOW, &own_modes_);
-    sigaction(SIGTSTP, &previous_stop, nullptr);
+    if (active_) {
+        tcsetattr(mode_terminal, TCSANOW, &own_modes_);
+        sigaction(SIGTSTP, &previous_stop, nullptr);
+    }
     mode_terminal = -1;
+    colour_terminal = -1;
     fatal_signals::forget_terminal();
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }

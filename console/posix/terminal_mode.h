@@ -6,8 +6,11 @@
 // the console reads single bytes, unechoed, with no signal keys, flow
 // control or line-end translation on input; it echoes and edits lines
 // itself.  Output keeps the kernel's LF to CR LF.  The terminal's own modes
-// come back at the end, when a signal ends the program (fatal_signals), and
-// while a stop lasts; the continue takes key mode again.
+// and colours come back at the end, when a signal ends the program
+// (fatal_signals), and while a stop lasts; a continue takes key mode again,
+// but only in the terminal's foreground: in the background the terminal is
+// another's, and the console leaves it alone until `fg`.  A handler's
+// writes never wait for a terminal that takes no output.
 //
 // Redraw signals: after a continue or a new window size the screen must be
 // drawn again.  Their handlers only set a flag; the signals are held back
@@ -17,10 +20,16 @@
 #include <csignal>
 #include <termios.h>
 
+// Whether the program runs in the background of that terminal: another
+// process group is its foreground.  Async-signal-safe.
+bool in_background_of(int terminal);
+
 class TerminalMode {
 public:
-    // Key mode on that descriptor, if it is a terminal; else nothing changes.
-    explicit TerminalMode(int terminal);
+    // Key mode on the keys' descriptor, if it is a terminal; else nothing
+    // changes.  The screen's terminal, if any (-1: none), gets its own
+    // colours back wherever the terminal gets its modes back.
+    TerminalMode(int keys, int screen);
     ~TerminalMode();
     TerminalMode(const TerminalMode&) = delete;
     TerminalMode& operator=(const TerminalMode&) = delete;
@@ -31,7 +40,8 @@ public:
     const termios& own_modes() const { return own_modes_; }
 
 private:
-    bool active_ = false;
+    bool registered_ = false;  // with the fatal signals, to be put back
+    bool active_ = false;      // in key mode
     termios own_modes_{};
 };
 

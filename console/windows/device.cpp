@@ -6,7 +6,9 @@
 // drawn on through the console API, cell by cell, and its keys come as key
 // events.  A file or pipe is read and written in binary mode, as on POSIX:
 // the recording goes out byte for byte, and a byte 26 in the input is the
-// keyboard's to see.
+// keyboard's to see.  Keys typed at a console with the output redirected
+// draw the screen on that console's own screen buffer (CONOUT$), and the
+// output gets the recording.
 
 #include "console/device.h"
 
@@ -36,21 +38,42 @@ bool is_console(HANDLE handle) {
     return GetConsoleMode(handle, &mode) != FALSE;
 }
 
+// The console's active screen buffer, opened for the screen where the
+// standard output is redirected; closed with the device.
+struct ConsoleOutput {
+    ConsoleOutput()
+        : handle(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr)) {}
+    ~ConsoleOutput() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+    ConsoleOutput(const ConsoleOutput&) = delete;
+    ConsoleOutput& operator=(const ConsoleOutput&) = delete;
+    const HANDLE handle;
+};
+
 struct WindowsDevice final : Device {
     WindowsDevice(int input_fd, int output_fd, WaitHooks hooks)
         : input_handle(GetStdHandle(STD_INPUT_HANDLE)),
           output_handle(GetStdHandle(STD_OUTPUT_HANDLE)),
           console_mode(input_handle, output_handle, !keeps_terminal_palette(environment("APPGEN_COLOURS"))) {
         const bool output_is_console = is_console(output_handle);
-        this->output_fd = output_fd;
-        output_is_device = !output_is_console && GetFileType(output_handle) == FILE_TYPE_CHAR;
         // The C runtime's text mode would end a read at a byte 26 and put a
         // CR before each LF written: a file or pipe is taken in binary mode.
         if (!console_mode.active()) _setmode(input_fd, _O_BINARY);
-        if (!output_is_console) _setmode(output_fd, _O_BINARY);
         input_is_terminal = console_mode.active();
+        if (!output_is_console) {
+            _setmode(output_fd, _O_BINARY);
+            recording_fd = output_fd;
+            recording_is_device = GetFileType(output_handle) == FILE_TYPE_CHAR;
+        }
         if (output_is_console || input_is_terminal) screen = std::make_unique<Screen>();
-        if (output_is_console) renderer = std::make_unique<WindowsRenderer>(output_handle);
+        if (output_is_console) {
+            renderer = std::make_unique<WindowsRenderer>(output_handle);
+        } else if (input_is_terminal) {
+            own_screen = std::make_unique<ConsoleOutput>();
+            if (is_console(own_screen->handle)) renderer = std::make_unique<WindowsRenderer>(own_screen->handle);
+        }
         if (input_is_terminal)
             input = std::make_unique<Keyboard>(std::make_unique<WindowsConsoleKeys>(input_handle, hooks),
                                                windows_line_keys(), *screen, hooks);
@@ -60,6 +83,7 @@ struct WindowsDevice final : Device {
 
     const HANDLE input_handle;
     const HANDLE output_handle;
+    std::unique_ptr<ConsoleOutput> own_screen;  // where the output is redirected
     WindowsConsoleMode console_mode;
 };
 

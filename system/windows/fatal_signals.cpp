@@ -18,9 +18,6 @@ using namespace fatal_signals;
 std::recursive_mutex lock;
 std::wstring file_path;  // the handler's copy
 
-using SignalHandler = void (*)(int);
-SignalHandler previous_interrupt = SIG_DFL;
-
 // The process ends holding the lock.  TerminateProcess, not ExitProcess: no
 // DLL's clean-up may wait for a lock that the interrupted thread holds.
 [[noreturn]] void undo_and_end() {
@@ -28,7 +25,7 @@ SignalHandler previous_interrupt = SIG_DFL;
     if (undo::terminal_put_back) undo::terminal_put_back();
     if (undo::file_set) DeleteFileW(file_path.c_str());
     TerminateProcess(GetCurrentProcess(), CONTROL_C_EXIT);
-    ExitProcess(CONTROL_C_EXIT);  // never reached
+    for (;;) Sleep(INFINITE);  // the process is ending: TerminateProcess of itself does not return
 }
 
 BOOL WINAPI on_console_event(DWORD event) {
@@ -57,12 +54,12 @@ bool undo::keep_file_path(const char* path) {
     return true;
 }
 
-void end_as_hang_up() { undo_and_end(); }
-
-void undo::install_handlers(bool wanted) {
-    SetConsoleCtrlHandler(on_console_event, wanted ? TRUE : FALSE);
-    if (wanted) previous_interrupt = std::signal(SIGINT, on_interrupt);
-    else std::signal(SIGINT, previous_interrupt);
+void undo::install_handlers() {
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+    std::signal(SIGINT, on_interrupt);
 }
+
+// As when its console window is closed.
+void end_by_hang_up() { undo_and_end(); }
 
 }  // namespace fatal_signals

@@ -1,5 +1,7 @@
 #include "support/child_process.h"
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <unistd.h>
 
@@ -17,6 +19,10 @@ CommandLine::CommandLine(const std::filesystem::path& program, const std::vector
 
 void start_in(const std::filesystem::path& directory, const Environment& environment, const CommandLine& command) {
     if (chdir(directory.c_str()) != 0) _exit(126);
+    // The signals that dump a core end runs here too, and no core file is
+    // to land in the test's directory.
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     for (const auto& [name, value] : environment) {
         if (value.empty()) unsetenv(name.c_str());
         else setenv(name.c_str(), value.c_str(), 1);

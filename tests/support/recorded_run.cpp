@@ -10,6 +10,7 @@ RecordedRun recorded_example() {
     ScratchDirectory directory;
     const std::string recording = run_piped(appgen_program, directory.path(), example_input_lines("app") + "ab").output;
     RecordedRun run;
+    run.recording = recording;
     std::size_t taken = 0;
     auto take_through = [&](std::string_view text, bool through) {
         std::size_t at = recording.find(text, taken);

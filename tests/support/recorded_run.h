@@ -12,6 +12,7 @@
 #include "console/screen.h"
 
 struct RecordedRun {
+    std::string recording;  // as the redirected run wrote it
     std::string text;
     std::vector<std::size_t> waits;
 

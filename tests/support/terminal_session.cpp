@@ -96,8 +96,15 @@ TerminalSession::TerminalSession(const Options& options) {
         cfmakeraw(&raw);
         tcsetattr(slave_, TCSANOW, &raw);
     }
+    if (!options.keys_switched_off.empty()) {
+        termios modes{};
+        tcgetattr(slave_, &modes);
+        for (int special : options.keys_switched_off) modes.c_cc[special] = _POSIX_VDISABLE;
+        tcsetattr(slave_, TCSANOW, &modes);
+    }
     tcgetattr(slave_, &initial_modes_);
     if (!options.erases_in_colour) erase_without_colour_.emplace();
+    type(options.typed_before_start);
 
     vterm_ = vterm_new(25, 80);
     vterm_set_utf8(vterm_, options.locale.find("UTF-8") != std::string::npos ? 1 : 0);
@@ -288,6 +295,12 @@ bool TerminalSession::waits_for_input() const {
     return call && waits_without_limit(*call);
 }
 
+bool TerminalSession::blocked_in_write() const {
+    if (process_state() != 'S') return false;
+    const std::optional<SystemCall> call = current_call(program_pid_);
+    return call && call->number == SYS_write;
+}
+
 // The write calls so far, from the kernel's count of them.
 long TerminalSession::write_calls() const {
     std::ifstream io("/proc/" + std::to_string(program_pid_) + "/io");
@@ -299,10 +312,21 @@ long TerminalSession::write_calls() const {
     return -1;
 }
 
+bool TerminalSession::follow_the_shells_job() {
+    std::ifstream children("/proc/" + std::to_string(program_pid_) + "/task/" + std::to_string(program_pid_) +
+                           "/children");
+    pid_t job = -1;
+    if (!(children >> job)) return false;
+    program_pid_ = job;
+    return true;
+}
+
 #else
 
+bool TerminalSession::follow_the_shells_job() { return false; }
 char TerminalSession::process_state() const { return '?'; }
 bool TerminalSession::waits_for_input() const { return false; }
+bool TerminalSession::blocked_in_write() const { return false; }
 long TerminalSession::write_calls() const { return -1; }
 
 #endif
@@ -351,6 +375,15 @@ int TerminalSession::wait_for_exit() {
         }
     }
     ADD_FAILURE() << "the program did not end within 10 s";
+    return -1;
+}
+
+int TerminalSession::wait_for_exit_unread(std::chrono::milliseconds patience) {
+    const auto deadline = Clock::now() + patience;
+    while (Clock::now() < deadline) {
+        if (has_exited()) return status_;
+        poll(nullptr, 0, 5);
+    }
     return -1;
 }
 

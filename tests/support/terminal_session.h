@@ -11,6 +11,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -55,6 +56,8 @@ public:
         bool nonblocking = false;                   // O_NONBLOCK left set on the shared terminal
         bool ignore_hangup = false;                 // started under nohup
         bool raw_terminal = false;                  // started on a terminal already raw (stty raw -echo)
+        std::vector<int> keys_switched_off{};       // special characters undefined (stty intr undef): VINTR, ...
+        std::string typed_before_start{};           // keys typed before the program starts, in the terminal's modes
         std::optional<std::filesystem::path> output;  // standard output redirected there
         std::optional<rlim_t> file_size_limit;        // RLIMIT_FSIZE, in bytes
         std::vector<std::pair<std::string, std::string>> environment{};  // set for the program
@@ -78,12 +81,17 @@ public:
     // Returns once the program waits in a read of its terminal with all it
     // wrote on the screen; fails the test if it ends instead.
     void wait_for_input();
+    // Takes in what the program has written so far.
+    void read_output() { pump(0); }
     // Returns true once the condition holds of the screen, for a program
     // whose waits cannot be seen (one under wine); false when it does not
     // within 10 s, or the program ended first.
     bool wait_until(const std::function<bool()>& condition);
     // The program's wait status once it has ended; fails the test after 10 s.
     int wait_for_exit();
+    // The same, without reading what the program writes meanwhile, as a
+    // terminal whose reader stopped: -1 when it did not end within the time.
+    int wait_for_exit_unread(std::chrono::milliseconds patience);
     bool has_exited();
     // Whether the program is stopped, waiting for a continue.
     bool stopped() const;
@@ -91,6 +99,8 @@ public:
     long write_calls() const;
     // Whether it is asleep in a wait for input that has no time limit.
     bool waits_for_input() const;
+    // Whether it is asleep in a write, waiting for the terminal to take it.
+    bool blocked_in_write() const;
 
     ScreenCell cell(int column, int row) const;       // 1-based, column first
     std::string text(int row, int first_column = 1, int last_column = 80) const;  // UTF-8, blanks kept
@@ -104,6 +114,10 @@ public:
     const termios& initial_modes() const { return initial_modes_; }
     const std::string& output() const { return output_; }  // every byte the program wrote
     pid_t pid() const { return program_pid_; }  // the program's own process
+    // For a session that runs a shell: its waits, stops and end are watched
+    // in the one program it runs now instead (Linux's /proc); false where
+    // it runs none.
+    bool follow_the_shells_job();
 
 private:
     bool pump(int timeout_ms);
