@@ -14,11 +14,10 @@
 
 #include "console/keyboard.h"
 #include "console/vt_renderer.h"
+#include "console/web/input_device.h"
 #include "console/web/page_terminal.h"
 
 namespace {
-
-constexpr int keys_fd = 0;  // none: the page hands the keys over itself
 
 struct WebDevice final : Device {
     WebDevice(std::string& out, WaitHooks hooks) {
@@ -28,7 +27,6 @@ struct WebDevice final : Device {
         umask(022);
 
         const Codeset utf8 = Codeset::named("UTF-8");
-        screen_fd = page_terminal::open_output();
         screen = std::make_unique<Screen>();
         // xterm.js erases in the colour in effect, and knows the VT's modes.
         VtRenderer::Settings settings{
@@ -43,11 +41,16 @@ struct WebDevice final : Device {
             return WindowSize{size.columns, size.rows};
         });
         const KeyDecoder::Settings decoding{.erase_character = 127, .codeset = utf8};
-        input = std::make_unique<Keyboard>(std::make_unique<DecodedKeys>(InputDevice(keys_fd), hooks, decoding),
+        input = std::make_unique<Keyboard>(std::make_unique<DecodedKeys>(std::make_unique<PageKeys>(), hooks, decoding),
                                            Keyboard::TerminalKeys{.interrupt = 3, .quit = 0, .suspend = 0, .end_of_file = 4},
                                            *screen, hooks);
         input_is_terminal = true;
         names_typed_in = utf8;
+    }
+
+    bool send_screen(std::string_view bytes) override {
+        page_terminal::write(bytes);
+        return true;
     }
 };
 

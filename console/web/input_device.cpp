@@ -1,20 +1,10 @@
-// ============================================================================
-// Input device in a web page: the keys of the page's terminal
-// ============================================================================
-// The terminal gives each key as the bytes a VT terminal sends for it,
-// which the key decoder reads as it reads a POSIX terminal's.  A wait with
-// a limit (the silence that tells a lone Escape from a key's string) is a
-// timer of the page's; a new size of the page's terminal cuts a wait short,
-// as a new window size does on POSIX.
-
-#include "console/input_device.h"
+#include "console/web/input_device.h"
 
 #include <algorithm>
 
 #include "console/web/page_terminal.h"
 
-InputDevice::Outcome InputDevice::read(std::string& into, std::size_t room,
-                                       std::optional<std::chrono::milliseconds> limit) {
+InputDevice::Outcome PageKeys::read(std::string& into, std::size_t room, std::optional<std::chrono::milliseconds> limit) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = limit ? Clock::now() + *limit : Clock::time_point::max();
     for (;;) {

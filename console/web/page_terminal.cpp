@@ -1,24 +1,13 @@
 #include "console/web/page_terminal.h"
 
 #include <emscripten.h>
-#include <fcntl.h>
 
 namespace {
 
-constexpr char output_path[] = "/dev/page-terminal";
-
-// The bytes are copied, as bytes (the runtime hands a write its memory as
-// signed ones): the terminal parses them later, and the memory they lie in
-// is the program's.
-EM_JS(void, page_terminal_make_output, (const char* path), {
-    const device = FS.makedev(64, 0);
-    FS.registerDevice(device, {
-        write : (stream, buffer, offset, length) => {
-            Module.pageTerminal.write(new Uint8Array(buffer.subarray(offset, offset + length)));
-            return length;
-        },
-    });
-    FS.mkdev(UTF8ToString(path), device);
+// The bytes are copied: the terminal parses them later, and the memory they
+// lie in is the program's.
+EM_JS(void, page_terminal_write, (const char* bytes, int length), {
+    Module.pageTerminal.write(HEAPU8.slice(bytes, bytes + length));
 });
 EM_JS(int, page_terminal_columns, (), { return Module.pageTerminal.columns(); });
 EM_JS(int, page_terminal_rows, (), { return Module.pageTerminal.rows(); });
@@ -31,10 +20,7 @@ EM_JS(int, page_terminal_take, (char* into, int room), {
 
 namespace page_terminal {
 
-int open_output() {
-    page_terminal_make_output(output_path);
-    return open(output_path, O_WRONLY | O_CLOEXEC);
-}
+void write(std::string_view bytes) { page_terminal_write(bytes.data(), static_cast<int>(bytes.size())); }
 
 Size size() { return {page_terminal_columns(), page_terminal_rows()}; }
 

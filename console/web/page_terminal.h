@@ -7,13 +7,12 @@
 // of what passes between them.  The page's side is page/page.js.
 
 #include <cstddef>
+#include <string_view>
 
 namespace page_terminal {
 
-// A character device in the program's file system whose writes go to the
-// terminal, which parses them (UTF-8 and VT sequences) as they come; the
-// descriptor open on it for writing, or -1.
-int open_output();
+// The terminal parses these bytes, UTF-8 and VT sequences, as they come.
+void write(std::string_view bytes);
 
 struct Size {
     int columns, rows;
