@@ -20,7 +20,12 @@ endfunction()
 # keeps the randomised addresses of a PIE.  Elsewhere the C++ runtime alone
 # is linked in, where the linker takes it (GCC's does; Apple's clang refuses
 # -static-libgcc): loading a shared libstdc++ made a run 1.7 times as long.
+# A web page's program is a module of its own, linked whole as it is.
 include(CheckCXXSourceRuns)
+set(APPGEN_STATIC_RUNTIME_FLAGS "")
+if(EMSCRIPTEN)
+  return()
+endif()
 set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
 check_cxx_source_runs("int main() { return 0; }" APPGEN_STATIC_PIE_RUNS)
 unset(CMAKE_REQUIRED_LINK_OPTIONS)
@@ -30,7 +35,6 @@ unset(CMAKE_REQUIRED_LINK_OPTIONS)
 set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie -Wl,-z,pack-relative-relocs)
 check_cxx_source_runs("int main() { return 0; }" APPGEN_PACKED_RELOCATIONS_RUN)
 unset(CMAKE_REQUIRED_LINK_OPTIONS)
-set(APPGEN_STATIC_RUNTIME_FLAGS "")
 if(APPGEN_STATIC_PIE_RUNS AND NOT WIN32)
   list(APPEND APPGEN_STATIC_RUNTIME_FLAGS -static-pie)
   if(APPGEN_PACKED_RELOCATIONS_RUN)

@@ -14,7 +14,8 @@
 // What the standard input and output are, what shows the screen on them
 // and where the keys come from is the system's (device.h): posix/device.cpp
 // for a POSIX terminal, windows/device.cpp for a Windows console, either of
-// them for a file or pipe.  The rest is here, the same on every system:
+// them for a file or pipe, web/device.cpp for a web page's terminal.  The
+// rest is here, the same on every system:
 //
 //   write_text    --> Screen --> Renderer (VT, Windows console) --> terminal,
 //   clear_screen   \-> Recording (a file or pipe) --> output      once a wait

@@ -6,9 +6,9 @@
 // where the bytes go, the renderer where a terminal shows the screen, the
 // input and whether someone types it.  posix/device.cpp sets up a POSIX terminal
 // or a file or pipe; windows/device.cpp a Windows console or a file or
-// pipe; door_device.h a BBS caller's line.  Whatever the set-up changed on
-// the terminal is undone when the device goes, after the console's last
-// bytes are out.
+// pipe; web/device.cpp a web page's terminal; door_device.h a BBS caller's
+// line.  Whatever the set-up changed on the terminal is undone when the
+// device goes, after the console's last bytes are out.
 
 #include <functional>
 #include <memory>
