@@ -14,10 +14,11 @@ using namespace pc_colour;
 constexpr std::string_view CSI = "\033[";
 constexpr std::string_view ED_whole_screen = "\033[2J";
 // What another writer may have left that would draw the cells elsewhere or
-// as other characters: G1 shifted in (SI gives G0 back), another set in G0
-// (ESC ( B: ASCII), a scrolling region (DECSTBM, whole window) and insert
-// mode (IRM off).  The attributes go with the first colour selected.
-constexpr std::string_view VT_modes_reset = "\017\033(B\033[r\033[4l";
+// as other characters, or hide where the answer goes: G1 shifted in (SI
+// gives G0 back), another set in G0 (ESC ( B: ASCII), a scrolling region
+// (DECSTBM, whole window), insert mode (IRM off) and a hidden cursor
+// (DECTCEM on).  The attributes go with the first colour selected.
+constexpr std::string_view VT_modes_reset = "\017\033(B\033[r\033[4l\033[?25h";
 
 void append_number(std::string& out, int n) {
     char digits[12];

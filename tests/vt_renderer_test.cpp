@@ -68,6 +68,7 @@ public:
         vterm_set_utf8(vterm_, 1);
         vterm_state_set_bold_highbright(vterm_obtain_state(vterm_), kind.colours == VtRenderer::Colours::ansi_sys);
         screen_ = vterm_obtain_screen(vterm_);
+        vterm_screen_set_callbacks(screen_, &callbacks, this);
         vterm_screen_reset(screen_, 1);
     }
     ~Terminal() { vterm_free(vterm_); }
@@ -126,6 +127,7 @@ public:
         vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &cursor);
         if (cursor.col + 1 != screen.cursor_column() || cursor.row + 1 != screen.cursor_row())
             return "cursor at " + std::to_string(cursor.col + 1) + "," + std::to_string(cursor.row + 1);
+        if (!cursor_visible_) return "cursor hidden";
         return "";
     }
 
@@ -137,6 +139,17 @@ private:
     VtRenderer renderer_;
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;
+    bool cursor_visible_ = true;
+
+    static int set_property(VTermProp property, VTermValue* value, void* user) {
+        if (property == VTERM_PROP_CURSORVISIBLE) static_cast<Terminal*>(user)->cursor_visible_ = value->boolean;
+        return 1;
+    }
+    static inline const VTermScreenCallbacks callbacks = [] {
+        VTermScreenCallbacks all{};
+        all.settermprop = set_property;
+        return all;
+    }();
 };
 
 // Screen texts of the kind the program writes: colours, moves, clears,
@@ -194,9 +207,9 @@ std::string beyond_ansi_sys(std::string_view sent) {
 }
 
 // Where a drawing of the whole window starts: the character set, the
-// scrolling region and insert mode as at the terminal's start, then the
-// attributes reset with the first colour.
-constexpr std::string_view vt_modes_reset = "\017\033(B\033[r\033[4l";
+// scrolling region, insert mode and the cursor as at the terminal's start,
+// then the attributes reset with the first colour.
+constexpr std::string_view vt_modes_reset = "\017\033(B\033[r\033[4l\033[?25h";
 
 TEST(VtRenderer, TheTerminalShowsWhatTheScreenHoldsAfterEveryUpdate) {
     for (const Kind& kind : kinds) {
@@ -306,7 +319,7 @@ TEST(VtRenderer, ATooSmallWindowShowsTheSizeNeededUntilItIsLargeEnough) {
 }
 
 // What another writer may leave behind: attributes, another character set,
-// a scrolling region, insert mode.
+// a scrolling region, insert mode, a hidden cursor.
 TEST(VtRenderer, ATerminalThatLostItsScreenIsDrawnWholeAgainWhateverItWasLeftIn) {
     struct Garbling {
         std::string_view what, bytes;
@@ -320,6 +333,7 @@ TEST(VtRenderer, ATerminalThatLostItsScreenIsDrawnWholeAgainWhateverItWasLeftIn)
         {"DEC graphics in G1, shifted in", "\033)0\016lqqk\r\n", true},
         {"a scrolling region", "\033[3;10r\033[10;1H", true},
         {"insert mode", "\033[4h", true},
+        {"the cursor hidden", "\033[?25l", true},
     });
     for (const Kind& kind : kinds) {
         Terminal terminal(kind);
