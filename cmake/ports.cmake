@@ -25,7 +25,12 @@ endfunction()
 # hundredth the size.  Each is taken once a program so linked has run, as a
 # static PIE that links may still not start; a cross build with nothing to
 # run it, where CMake 3.25's try_run crashes, takes the linker's word for
-# the static PIE and packs no relocations.
+# the static PIE and packs no relocations.  A web page's program is a
+# module of its own, linked whole as it is.
+set(APPGEN_STATIC_RUNTIME_FLAGS "")
+if(EMSCRIPTEN)
+  return()
+endif()
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   appgen_check_link_flag(-static-pie APPGEN_LINKER_TAKES_STATIC_PIE)
   set(static_pie ${APPGEN_LINKER_TAKES_STATIC_PIE})
@@ -40,7 +45,6 @@ else()
   set(static_pie ${APPGEN_STATIC_PIE_RUNS})
   set(packed_relocations ${APPGEN_PACKED_RELOCATIONS_RUN})
 endif()
-set(APPGEN_STATIC_RUNTIME_FLAGS "")
 if(static_pie AND NOT WIN32)
   list(APPEND APPGEN_STATIC_RUNTIME_FLAGS -static-pie)
   if(packed_relocations)

@@ -6,16 +6,20 @@
 
 static_assert(Console::escape_key == keys::escape);
 
+bool Device::send_screen(std::string_view bytes) {
+    return screen_fd < 0 || write_all(screen_fd, bytes) == bytes.size();
+}
+
 // ---------------------------------------------------------------------------
 // Set-up and end
 // ---------------------------------------------------------------------------
 
-Console::Console()
-    : device_(open_standard_device(screen_output_.bytes,
-                                   {.before_wait = [this] { show(); }, .redraw = [this] { redraw(); }})),
+Console::Console() : Console(open_standard_device) {}
+
+Console::Console(const DeviceOpener& open)
+    : device_(open(screen_output_.bytes, {.before_wait = [this] { show(); }, .redraw = [this] { redraw(); }})),
       screen_(device_->screen.get()),
       recording_is_device_(device_->recording_is_device) {
-    screen_output_.fd = device_->screen_fd;
     recording_output_.fd = device_->recording_fd;
     if (device_->recording_fd >= 0) {
         recording_.emplace(recording_output_.bytes);
@@ -53,7 +57,9 @@ void Console::redraw() {
 
 void Console::send_buffered() {
     recording_output_.send();
-    screen_output_.send();
+    if (!screen_output_.failed && !screen_output_.bytes.empty())
+        screen_output_.failed = !device_->send_screen(screen_output_.bytes);
+    screen_output_.bytes.clear();
 }
 
 void Console::Output::send() {
@@ -90,6 +96,8 @@ std::size_t Console::read_word(std::span<char> destination) { return device_->in
 void Console::drop_rest_of_line() { device_->input->drop_rest_of_line(); }
 
 bool Console::input_is_terminal() const { return device_->input_is_terminal; }
+
+bool Console::time_is_up() const { return device_->time_is_up(); }
 
 std::string Console::as_typed(std::string_view word) const {
     if (!device_->names_typed_in) return std::string(word);

@@ -14,7 +14,8 @@
 // What the standard input and output are, what shows the screen on them
 // and where the keys come from is the system's (device.h): posix/device.cpp
 // for a POSIX terminal, windows/device.cpp for a Windows console, either of
-// them for a file or pipe.  The rest is here, the same on every system:
+// them for a file or pipe, web/device.cpp for a web page's terminal.  The
+// rest is here, the same on every system:
 //
 //   write_text    --> Screen --> Renderer (VT, Windows console) --> terminal,
 //   clear_screen   \-> Recording (a file or pipe) --> output      once a wait
@@ -30,15 +31,16 @@
 #include <string>
 #include <string_view>
 
+#include "console/device.h"
 #include "console/recording.h"
 #include "console/screen.h"
 
-struct Device;
-
 class Console {
 public:
-    // Set-up changes nothing on the screen.
+    // Set-up changes nothing on the screen: on the standard input and
+    // output, or on the device that `open` sets up.
     Console();
+    explicit Console(const DeviceOpener& open);
     // Shows the screen as it stands and hands the terminal back.
     ~Console();
 
@@ -74,6 +76,10 @@ public:
     // again.
     bool input_is_terminal() const;
 
+    // Whether the input ended because the time allowed for it ran out (a
+    // door's caller's time).
+    bool time_is_up() const;
+
     // A word as it was typed, for a name that the system takes as it is (a
     // file name).  POSIX: its CP437 characters in the terminal's own
     // character set; a redirected input's words are their bytes.  Windows:
@@ -96,7 +102,7 @@ private:
         void send();
     };
 
-    Output screen_output_;     // the renderer's bytes, sent before each wait
+    Output screen_output_;     // the renderer's bytes, sent through the device before each wait
     Output recording_output_;  // sent before each wait, and when it fills
     // The system's side: the standard input and output, the terminal's
     // modes, what draws the screen on it and where keys come from.

@@ -6,12 +6,15 @@
 // where the bytes go, the renderer where a terminal shows the screen, the
 // input and whether someone types it.  posix/device.cpp sets up a POSIX terminal
 // or a file or pipe; windows/device.cpp a Windows console or a file or
-// pipe.  Whatever the set-up changed on the terminal is undone when the
+// pipe; web/device.cpp a web page's terminal; door_device.h a BBS caller's
+// line.  Whatever the set-up changed on the terminal is undone when the
 // device goes, after the console's last bytes are out.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/codeset.h"
 #include "console/input.h"
@@ -46,7 +49,16 @@ struct Device {
     // Whether the screen may be drawn now: not while the program runs in
     // the background of its terminal, whose screen belongs to another.
     virtual bool screen_is_ours() const { return true; }
+    // Sends the renderer's bytes to screen_fd: false when not all went out.
+    // A door's caller's line sends them its own way.
+    virtual bool send_screen(std::string_view bytes);
+    // Whether the input ended because the time allowed for it ran out.
+    virtual bool time_is_up() const { return false; }
 };
+
+// What sets up a device for the console: the standard one below, or a
+// door's (door_device.h).
+using DeviceOpener = std::function<std::unique_ptr<Device>(std::string& screen_bytes, WaitHooks hooks)>;
 
 // The standard input and output.  The renderer appends its bytes to
 // `screen_bytes`; every wait for input calls the hooks.

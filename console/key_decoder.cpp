@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string_view>
 
 #include "system/cp437.h"
 #include "console/pc_keys.h"
@@ -112,7 +113,7 @@ constexpr bool is_inner_byte(unsigned char c) { return c >= 0x20 && c <= 0x3F; }
 
 // The introducers of the strings that run to ST (ESC \): OSC, DCS, APC, PM
 // and SOS.  OSC may also end with BEL, as xterm has it.
-constexpr auto string_introducers = std::to_array<char>({']', 'P', '_', '^', 'X'});
+constexpr std::string_view string_introducers = "]P_^X";
 constexpr char operating_system_command = ']';
 constexpr char string_terminator = '\\';
 
@@ -249,8 +250,7 @@ DecodedKey KeyDecoder::decode_escape(std::span<const unsigned char> bytes, milli
     }
     const unsigned char introducer = bytes[1];
     if (introducer == ESC) return character(keys::escape, 1);
-    const bool begins_string = std::find(string_introducers.begin(), string_introducers.end(),
-                                         static_cast<char>(introducer)) != string_introducers.end();
+    const bool begins_string = string_introducers.find(static_cast<char>(introducer)) != std::string_view::npos;
     if (introducer != '[' && introducer != 'O' && !begins_string) return alt_key(introducer);
     // An introducer that nothing follows within the wait was typed with
     // Alt: ESC [ is Alt-[ and ESC O is Alt-O.

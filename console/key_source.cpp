@@ -25,7 +25,7 @@ bool ByteQueue::fill(std::optional<milliseconds> limit) {
     }
     for (;;) {
         hooks_.before_wait();
-        switch (device_.read(bytes_, read_room, limit)) {
+        switch (device_->read(bytes_, read_room, limit)) {
         case InputDevice::Outcome::bytes: last_arrival_ = Clock::now(); return true;
         case InputDevice::Outcome::timed_out: return false;
         case InputDevice::Outcome::ended: ended_ = true; return false;

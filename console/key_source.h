@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,7 +33,8 @@ public:
 // so that it never holds much whatever comes.
 class ByteQueue {
 public:
-    ByteQueue(InputDevice device, WaitHooks hooks) : device_(device), hooks_(std::move(hooks)) {}
+    ByteQueue(std::unique_ptr<InputDevice> device, WaitHooks hooks)
+        : device_(std::move(device)), hooks_(std::move(hooks)) {}
 
     // Reads more, waiting at most `limit` (none: as long as it takes); a
     // device that went away ends the run there, as a hang-up does
@@ -54,7 +56,7 @@ public:
     std::chrono::milliseconds silence() const;
 
 private:
-    InputDevice device_;
+    std::unique_ptr<InputDevice> device_;
     WaitHooks hooks_;
     std::string bytes_;
     std::size_t head_ = 0;
@@ -67,8 +69,8 @@ private:
 // ---------------------------------------------------------------------------
 class DecodedKeys final : public KeySource {
 public:
-    DecodedKeys(InputDevice device, WaitHooks hooks, KeyDecoder::Settings settings)
-        : queue_(device, std::move(hooks)), escape_wait_(settings.escape_wait), decoder_(settings) {}
+    DecodedKeys(std::unique_ptr<InputDevice> device, WaitHooks hooks, KeyDecoder::Settings settings)
+        : queue_(std::move(device), std::move(hooks)), escape_wait_(settings.escape_wait), decoder_(settings) {}
 
     std::optional<Key> next_key() override;
 

@@ -13,7 +13,8 @@
 
 class RedirectedInput final : public Input {
 public:
-    RedirectedInput(InputDevice device, WaitHooks hooks) : bytes_(device, std::move(hooks)) {}
+    RedirectedInput(std::unique_ptr<InputDevice> device, WaitHooks hooks)
+        : bytes_(std::move(device), std::move(hooks)) {}
 
     void drop_rest_of_line() override;
 

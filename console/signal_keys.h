@@ -4,7 +4,8 @@
 // ============================================================================
 // The console reads every key itself, these too, and in a line gives each
 // the meaning it has on the system: the signal it stands for, with its
-// default action (posix/signal_keys.cpp, windows/signal_keys.cpp).
+// default action (posix/signal_keys.cpp, windows/signal_keys.cpp,
+// web/signal_keys.cpp).
 
 #include <cstdint>
 

@@ -14,10 +14,11 @@ using namespace pc_colour;
 constexpr std::string_view CSI = "\033[";
 constexpr std::string_view ED_whole_screen = "\033[2J";
 // What another writer may have left that would draw the cells elsewhere or
-// as other characters: G1 shifted in (SI gives G0 back), another set in G0
-// (ESC ( B: ASCII), a scrolling region (DECSTBM, whole window) and insert
-// mode (IRM off).  The attributes go with the first colour selected.
-constexpr std::string_view VT_modes_reset = "\017\033(B\033[r\033[4l";
+// as other characters, or hide where the answer goes: G1 shifted in (SI
+// gives G0 back), another set in G0 (ESC ( B: ASCII), a scrolling region
+// (DECSTBM, whole window), insert mode (IRM off) and a hidden cursor
+// (DECTCEM on).  The attributes go with the first colour selected.
+constexpr std::string_view VT_modes_reset = "\017\033(B\033[r\033[4l\033[?25h";
 
 void append_number(std::string& out, int n) {
     char digits[12];
@@ -208,21 +209,40 @@ void VtRenderer::put_cell(Terminal& terminal, int column, const Cell& cell, int 
     else ++terminal.cursor_column;
 }
 
-// One SGR, with only the colours that change; where the terminal's SGR
-// state is not known, all of it reset and both colours.  Bright foregrounds
-// are explicit colours, never SGR 1, which many terminals draw as bold type
-// in the same colour.
+// One SGR, with only what changes; where the terminal's SGR state is not
+// known, all of it reset and both colours.  Bright foregrounds are explicit
+// colours, never SGR 1, which many terminals draw as bold type in the same
+// colour; but ANSI.SYS's bright is SGR 1, which only SGR 0 takes back, the
+// colours with it.
 void VtRenderer::select(Terminal& terminal, std::uint8_t attribute, std::string& out) const {
     if (terminal.colour == attribute) return;
-    const bool reset = terminal.colour < 0;
     const auto old = static_cast<std::uint8_t>(terminal.colour);
-    const bool foreground_changes = reset || foreground(old) != foreground(attribute);
+    const bool bright_is_bold = settings_.colours == Colours::ansi_sys;
+    const bool is_bright = (foreground(attribute) & bright) != 0;
+    const bool was_bright = terminal.colour >= 0 && (foreground(old) & bright) != 0;
+    const bool reset = terminal.colour < 0 || (bright_is_bold && was_bright && !is_bright);
+    const std::uint8_t colour_bits = bright_is_bold ? 0x07 : 0x0F;
+    const bool foreground_changes =
+        reset || (foreground(old) & colour_bits) != (foreground(attribute) & colour_bits);
     const bool background_changes = reset || background(old) != background(attribute);
     out += CSI;
-    if (reset) out += "0;";
-    if (foreground_changes) append_colour(foreground(attribute), true, out);
-    if (foreground_changes && background_changes) out += ';';
-    if (background_changes) append_colour(background(attribute), false, out);
+    const std::size_t parameters = out.size();
+    const auto next = [&out, parameters] {
+        if (out.size() > parameters) out += ';';
+    };
+    if (reset) out += '0';
+    if (bright_is_bold && is_bright && (reset || !was_bright)) {
+        next();
+        out += '1';
+    }
+    if (foreground_changes) {
+        next();
+        append_colour(foreground(attribute), true, out);
+    }
+    if (background_changes) {
+        next();
+        append_colour(background(attribute), false, out);
+    }
     out += 'm';
     terminal.colour = attribute;
 }
@@ -238,7 +258,8 @@ void VtRenderer::append_colour(std::uint8_t colour, bool foreground, std::string
         append_number(out, rgb.blue);
         return;
     }
-    append_number(out, (foreground ? (colour & bright ? 90 : 30) : 40) + to_ansi[colour & 0x07]);
+    const bool aixterm_bright = foreground && (colour & bright) && settings_.colours == Colours::terminal_palette;
+    append_number(out, (foreground ? (aixterm_bright ? 90 : 30) : 40) + to_ansi[colour & 0x07]);
 }
 
 // The shortest of: an absolute move; CR, or CUF/CUB on the row; LF or CUD

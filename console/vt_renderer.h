@@ -34,9 +34,10 @@ public:
     using Glyphs = std::array<std::string, 256>;
 
     // The colours that SGR selects: the sixteen of the terminal's own
-    // palette (30-37, 90-97, 40-47), or the PC's own as 24-bit RGB (38;2,
-    // 48;2).
-    enum class Colours : std::uint8_t { terminal_palette, pc_palette };
+    // palette (30-37, 90-97, 40-47); the PC's own as 24-bit RGB (38;2,
+    // 48;2); or the sixteen as ANSI.SYS and the BBS terminals know them, the
+    // bright ones as SGR 1 with 30-37, which only SGR 0 takes back.
+    enum class Colours : std::uint8_t { terminal_palette, pc_palette, ansi_sys };
 
     // What the terminal takes; plain data, one field an option.
     struct Settings {

@@ -1,8 +1,10 @@
 #include "interview/application_record.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "interview/record_files.h"
+#include "system/plain_file_name.h"
 
 namespace {
 
@@ -41,6 +43,7 @@ void ApplicationRecord::open_record(std::string_view name) {
     if (name.empty()) return fail({.step = Step::check_name, .refusal = Refusal::no_name});
     // A zero byte would cut the name short in every call below.
     if (name.find('\0') != std::string_view::npos) return fail({.step = Step::check_name, .refusal = Refusal::zero_byte});
+    if (saving_ == Saving::new_plain_file) return open_new_plain_file();
     NameStatus status;
     if (const int error = record_files::look_up(name_, status)) return fail({.step = Step::check_name, .error = error});
     if (const std::optional<Refusal> refusal = refusal_of(status))
@@ -49,6 +52,21 @@ void ApplicationRecord::open_record(std::string_view name) {
     target_ = status.target;
 
     if (const int error = record_files::start(status, file_)) return fail({.step = Step::create, .error = error});
+    buffered_ = 0;
+    state_ = State::open;
+}
+
+// The name itself, made exclusively: it is the record's from here on, and
+// only the record's, until the close keeps it or a failure removes it.
+void ApplicationRecord::open_new_plain_file() {
+    using Step = SaveFailure::Step;
+    if (!is_plain_file_name(name_)) return fail({.step = Step::check_name, .refusal = Refusal::not_plain});
+    if (const int error = record_files::start_exclusive(name_, file_)) {
+        if (error == EEXIST) return fail({.step = Step::create, .error = error, .refusal = Refusal::exists});
+        return fail({.step = Step::create, .error = error});
+    }
+    target_ = name_;
+    final_mode_ = record_files::new_file_mode();
     buffered_ = 0;
     state_ = State::open;
 }

@@ -9,9 +9,11 @@
 // disk and renames it over the name, so that the name holds its old
 // contents or the whole record, never a part of one.  A name that a rename
 // would not replace as it stands is written in place at the close instead.
-// Whatever keeps the answers from their name is kept, step and cause, for
-// the end of the run to report; the record may then be opened again under
-// another name.
+// In a board's folder (a door's run) the name must be a plain file name, and
+// the record is made under it exclusively: no file is ever replaced, and of
+// two callers who chose one name, one gets it.  Whatever keeps the answers
+// from their name is kept, step and cause, for the end of the run to report;
+// the record may then be opened again under another name.
 
 #include <array>
 #include <cstddef>
@@ -62,7 +64,9 @@ inline constexpr std::array<RecordLabel, question_count> record_labels = {{
 // Names that are refused before anything is opened: a file of one of these
 // would hang the run, write to a device, or take away what is not the
 // applicant's to replace.
-enum class Refusal { no_name, zero_byte, directory, not_a_regular_file, others_link, program_stream, read_only };
+enum class Refusal {
+    no_name, zero_byte, directory, not_a_regular_file, others_link, program_stream, read_only, not_plain, exists,
+};
 
 // What kept the answers from the file of their name.
 struct SaveFailure {
@@ -78,9 +82,13 @@ class ApplicationRecord {
 public:
     enum class State { unopened, open, failed, closed };
 
+    // Where the record goes: in place of the name, or, in a board's folder,
+    // only under a plain name that no file has yet.
+    enum class Saving { replace, new_plain_file };
+
     static constexpr std::size_t block_size = 512;
 
-    ApplicationRecord() = default;
+    explicit ApplicationRecord(Saving saving = Saving::replace) : saving_(saving) {}
     // A record that was never closed leaves no file behind.
     ~ApplicationRecord();
 
@@ -109,8 +117,10 @@ private:
     void write_block();
     void fail(SaveFailure failure);
     void drop_unfinished(SaveFailure::Step step, int error);
+    void open_new_plain_file();
     void keep_answers_in(std::string path);
 
+    const Saving saving_;
     std::string name_;
     std::string target_;  // the file the name stands for, behind any symbolic links
     record_files::NewFile file_;

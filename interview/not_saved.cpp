@@ -6,13 +6,15 @@
 #include <cstring>
 #include <string>
 
+#include "interview/lettering.h"
 #include "system/fd_io.h"
 
 namespace {
 
 enum class Cause {
-    no_name, zero_byte, directory, not_a_regular_file, others_link, program_stream, name_too_long, invalid_name,
-    no_such_directory, read_only, no_permission, read_only_file_system, no_room, too_large, too_many_files, other,
+    no_name, zero_byte, directory, not_a_regular_file, others_link, program_stream, not_plain, exists, name_too_long,
+    invalid_name, no_such_directory, read_only, no_permission, read_only_file_system, no_room, too_large, too_many_files,
+    other,
 };
 
 struct CauseEntry {
@@ -29,6 +31,8 @@ constexpr auto causes = std::to_array<CauseEntry>({
     {.cause = Cause::others_link, .exit_status = exit_status::unusable_name, .reason = "Another user's link"},
     {.cause = Cause::program_stream, .exit_status = exit_status::unusable_name,
      .reason = "The program's input or output"},
+    {.cause = Cause::not_plain, .exit_status = exit_status::unusable_name, .reason = "Not a plain file name"},
+    {.cause = Cause::exists, .exit_status = exit_status::unusable_name, .reason = "File exists"},
     {.cause = Cause::name_too_long, .exit_status = exit_status::unusable_name, .reason = "Name too long"},
     {.cause = Cause::invalid_name, .exit_status = exit_status::unusable_name, .reason = "Not a valid name"},
     {.cause = Cause::no_such_directory, .exit_status = exit_status::no_such_directory, .reason = "No such directory"},
@@ -57,6 +61,8 @@ Cause cause_of(const SaveFailure& failure) {
             case Refusal::others_link: return Cause::others_link;
             case Refusal::program_stream: return Cause::program_stream;
             case Refusal::read_only: return Cause::read_only;
+            case Refusal::not_plain: return Cause::not_plain;
+            case Refusal::exists: return Cause::exists;
         }
     }
     switch (failure.error) {
@@ -78,43 +84,6 @@ Cause cause_of(const SaveFailure& failure) {
 // ---------------------------------------------------------------------------
 // The reasons as screen texts
 // ---------------------------------------------------------------------------
-// Two-tone lettering: each word's first letter bright red, its second red,
-// the rest and the blank after it dark grey; a word of two letters has no
-// red one, as "of" in the prompt.
-
-struct LetteredText {
-    std::array<char, 160> bytes{};
-    std::size_t size = 0;
-
-    constexpr void append(std::string_view piece) {
-        for (char c : piece) bytes[size++] = c;
-    }
-    constexpr std::string_view view() const { return {bytes.data(), size}; }
-};
-
-constexpr LetteredText two_tone(std::string_view words) {
-    LetteredText text;
-    while (!words.empty()) {
-        const std::size_t end = std::min(words.find(' '), words.size());
-        const std::string_view word = words.substr(0, end);
-        text.append("\033[1;31m");
-        text.append(word.substr(0, 1));
-        if (word.size() > 2) {
-            text.append("\033[0;31m");
-            text.append(word.substr(1, 1));
-        }
-        const std::size_t rest = word.size() > 2 ? 2 : 1;
-        text.append("\033[1;30m");
-        text.append(word.substr(std::min(rest, word.size())));
-        words.remove_prefix(end);
-        if (!words.empty()) {
-            text.append(" ");
-            words.remove_prefix(1);
-        }
-    }
-    return text;
-}
-
 constexpr auto screen_reasons = [] {
     std::array<LetteredText, causes.size()> texts{};
     for (std::size_t i = 0; i < causes.size(); ++i) texts[i] = two_tone(causes[i].reason);

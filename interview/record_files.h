@@ -45,6 +45,7 @@ struct NewFile {
     std::string name;  // the new file's name once it has one: a path on Windows, a name in `directory` on POSIX
     std::string held;  // written in place: the record, kept back until the close
     bool in_place = false;  // the target itself, cut and written only at the close
+    bool exclusive = false;  // a name made for the record alone, and kept at the close
     bool owner_set = false;  // POSIX: given the replaced file's owner and group
     bool cut = false;        // written in place, and cut before all of it was written
 };
@@ -54,6 +55,12 @@ struct NewFile {
 // removed while the handlers stand), or the target itself, kept as it is
 // until the close.
 int start(const NameStatus& status, NewFile& file);
+
+// The name itself, in the current directory, made for the record alone
+// (EEXIST when anything has the name): no file is replaced, and of two runs
+// that make one name, one gets it.  Only its owner may read it until the
+// close gives it its mode, and a fatal signal removes it until then.
+int start_exclusive(const std::string& name, NewFile& file);
 
 int write_out(NewFile& file, std::string_view bytes);
 

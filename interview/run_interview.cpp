@@ -7,7 +7,9 @@
 // a terminal a save that failed at the close is said before any closing
 // screen, and another name asked for; only a saved application is followed
 // by them.  A run whose answers did not reach their name says so once the
-// terminal is itself again, and ends with a status that tells why.
+// terminal is itself again, and ends with a status that tells why.  When
+// the caller's time ran out (a door's), the last row says so on the screen
+// the run ends on.
 
 #include "interview/run_interview.h"
 
@@ -15,6 +17,7 @@
 
 #include "console/console.h"
 #include "interview/application_record.h"
+#include "interview/lettering.h"
 #include "interview/not_saved.h"
 #include "interview/question_table.h"
 #include "screens/credits_screen.h"
@@ -24,8 +27,6 @@
 #endif
 
 namespace {
-
-constexpr std::string_view program_name = SUBMISSION_NOTICE ? "appgen" : "appgen-plain";
 
 constexpr std::string_view file_name_prompt =
     "\033[1;31mE\033[0;31mn\033[1;30mter \033[1;31mN\033[0;31ma\033[1;30mme \033[1;31mo\033[1;30mf "
@@ -40,6 +41,11 @@ constexpr auto blank_row = [] {
     row.fill(' ');
     return row;
 }();
+
+// The time's end, on the row that no screen uses.
+constexpr std::int16_t time_up_row = 25;
+constexpr LetteredText time_up_saved = two_tone("Your time is up: the answers so far are saved");
+constexpr LetteredText time_up_unsaved = two_tone("Your time is up: no answers are saved");
 
 constexpr std::size_t file_name_capacity = 14;  // 13 characters and the terminator
 
@@ -103,8 +109,7 @@ void wait_for_a_key(Console& console) {
 }
 
 // The run on the console; false when Escape ended it at the title.
-bool interview(ApplicationRecord& record) {
-    Console console;
+bool interview(Console& console, ApplicationRecord& record) {
     std::array<char, file_name_capacity> application_name{};
     std::array<Answer, question_count> answers{};
     std::array<std::size_t, question_count> lengths{};
@@ -150,11 +155,28 @@ bool interview(ApplicationRecord& record) {
     return true;
 }
 
+// Said where the run ends, which waits for no more keys; the cursor goes
+// home, off the row, so that the line end after the run scrolls nothing.
+void tell_time_is_up(Console& console, bool saved) {
+    console.move_cursor(1, time_up_row);
+    console.write_text((saved ? time_up_saved : time_up_unsaved).view());
+    console.move_cursor(1, 1);
+}
+
 }  // namespace
 
-int run_interview() {
-    ApplicationRecord record;
+std::string_view program_name() { return SUBMISSION_NOTICE ? "appgen" : "appgen-plain"; }
+
+int run_interview(const DeviceOpener& open_console, ApplicationRecord::Saving saving) {
+    ApplicationRecord record(saving);
+    bool went_on = false;
+    {
+        Console console(open_console);
+        went_on = interview(console, record);
+        const bool saved = went_on && record.state() == ApplicationRecord::State::closed && !record.failure();
+        if (console.time_is_up()) tell_time_is_up(console, saved);
+    }
     // The console is gone here, and with it the program's terminal modes.
-    if (!interview(record) || !record.failure()) return 0;
-    return report_not_saved(program_name, record.name(), *record.failure());
+    if (!went_on || !record.failure()) return 0;
+    return report_not_saved(program_name(), record.name(), *record.failure());
 }

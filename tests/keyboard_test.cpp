@@ -24,12 +24,12 @@ public:
         if (write(fds_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) throw std::runtime_error("write");
         if (!keep_open) close_input();
         const WaitHooks hooks{.before_wait = [this] { ++waits_; }, .redraw = [this] { ++redraws_; }};
+        auto device = std::make_unique<DescriptorInput>(fds_[0]);
         if (terminal)
             input_ = std::make_unique<Keyboard>(
-                std::make_unique<DecodedKeys>(InputDevice(fds_[0]), hooks, KeyDecoder::Settings{}), *terminal, screen_,
-                hooks);
+                std::make_unique<DecodedKeys>(std::move(device), hooks, KeyDecoder::Settings{}), *terminal, screen_, hooks);
         else
-            input_ = std::make_unique<RedirectedInput>(InputDevice(fds_[0]), hooks);
+            input_ = std::make_unique<RedirectedInput>(std::move(device), hooks);
     }
     ~KeyboardOn() {
         close_input();

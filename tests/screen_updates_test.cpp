@@ -11,55 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "support/example_application.h"
-#include "support/piped_process.h"
+#include "support/recorded_run.h"
 #include "support/screen_comparison.h"
 #include "support/terminal_test.h"
 
 namespace {
-
-// The recording of a redirected run of the example, with the echo that a
-// terminal shows of each typed line put in where it is typed, and where in
-// it a typed run waits: at the title, the name, each answer, the notice and
-// the credits.
-struct RecordedRun {
-    std::string recording;  // as the redirected run wrote it
-    std::string text;
-    std::vector<std::size_t> waits;
-
-    Screen at_wait(std::size_t wait) const {
-        Screen screen;
-        screen.write(std::string_view(text).substr(0, waits[wait]));
-        return screen;
-    }
-};
-
-RecordedRun recorded_example() {
-    ScratchDirectory directory;
-    const std::string recording = run_piped(appgen_program, directory.path(), example_input_lines("app") + "ab").output;
-    RecordedRun run;
-    run.recording = recording;
-    std::size_t taken = 0;
-    auto take_through = [&](std::string_view text, bool through) {
-        std::size_t at = recording.find(text, taken);
-        EXPECT_NE(at, std::string::npos) << testing::PrintToString(std::string(text));
-        if (through) at += text.size();
-        run.text += recording.substr(taken, at - taken);
-        run.waits.push_back(run.text.size());
-        taken = at;
-    };
-    take_through("\033[1;31mE\033[0;31mn", false);
-    take_through("plication : ", true);
-    run.text += "app\n";
-    for (std::size_t i = 0; i < answer_cells.size(); ++i) {
-        take_through("\033[" + std::to_string(answer_cells[i].row) + ";" + std::to_string(answer_cells[i].column) + "H",
-                     true);
-        run.text += std::string(example_answers[i]) + "\n";
-    }
-    take_through("\033[40m\033[2J\033[11;24H", false);
-    run.text += recording.substr(taken);
-    run.waits.push_back(run.text.size());
-    return run;
-}
 
 class ScreenUpdates : public TerminalTest {
 protected:

@@ -31,7 +31,7 @@ int palette_index(std::uint8_t pc) { return to_ansi[pc & 0x07] + (pc & bright ? 
 
 // Whether libvterm shows the PC colour as the renderer was set to send it.
 bool shows(const VTermColor& shown, std::uint8_t pc, VtRenderer::Colours colours) {
-    if (colours == VtRenderer::Colours::terminal_palette)
+    if (colours != VtRenderer::Colours::pc_palette)
         return VTERM_COLOR_IS_INDEXED(&shown) && shown.indexed.idx == palette_index(pc);
     const Rgb rgb = vga_palette[pc];
     return VTERM_COLOR_IS_RGB(&shown) && shown.rgb.red == rgb.red && shown.rgb.green == rgb.green &&
@@ -44,12 +44,14 @@ struct Kind {
     bool line_feed_returns = true;
     bool erases_in_colour = true;
     VtRenderer::Colours colours = VtRenderer::Colours::terminal_palette;
+    bool knows_vt_modes = true;
 };
 
 std::string describe(const Kind& kind) {
+    constexpr auto palettes = std::to_array<std::string_view>({", the terminal's palette", ", the PC's palette", ", ANSI.SYS"});
     return std::string(kind.line_feed_returns ? "LF returns" : "LF only") +
            (kind.erases_in_colour ? ", erase in colour" : ", erase without colour") +
-           (kind.colours == VtRenderer::Colours::pc_palette ? ", the PC's palette" : ", the terminal's palette");
+           std::string(palettes[static_cast<std::size_t>(kind.colours)]);
 }
 
 class Terminal {
@@ -59,11 +61,14 @@ public:
           renderer_({.glyphs = utf8_glyphs(),
                      .line_feed_returns = kind.line_feed_returns,
                      .colours = kind.colours,
-                     .erases_in_colour = kind.erases_in_colour},
+                     .erases_in_colour = kind.erases_in_colour,
+                     .knows_vt_modes = kind.knows_vt_modes},
                     sent_, [this] { return window_; }) {
         vterm_ = vterm_new(rows, columns);
         vterm_set_utf8(vterm_, 1);
+        vterm_state_set_bold_highbright(vterm_obtain_state(vterm_), kind.colours == VtRenderer::Colours::ansi_sys);
         screen_ = vterm_obtain_screen(vterm_);
+        vterm_screen_set_callbacks(screen_, &callbacks, this);
         vterm_screen_reset(screen_, 1);
     }
     ~Terminal() { vterm_free(vterm_); }
@@ -106,7 +111,11 @@ public:
                 const bool same = character == cp437::to_unicode(want.character) &&
                                   shows(got.bg, background(want.attribute), kind_.colours) &&
                                   (blank || shows(got.fg, foreground(want.attribute), kind_.colours)) &&
-                                  !attributes.bold && !attributes.underline && !attributes.italic &&
+                                  // ANSI.SYS's bright is bold, which libvterm shows bright
+                                  (kind_.colours == VtRenderer::Colours::ansi_sys
+                                       ? blank || attributes.bold == ((want.attribute & bright) != 0)
+                                       : !attributes.bold) &&
+                                  !attributes.underline && !attributes.italic &&
                                   !attributes.blink && !attributes.reverse && !attributes.strike &&
                                   attributes.font == 0;
                 if (!same)
@@ -118,6 +127,7 @@ public:
         vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &cursor);
         if (cursor.col + 1 != screen.cursor_column() || cursor.row + 1 != screen.cursor_row())
             return "cursor at " + std::to_string(cursor.col + 1) + "," + std::to_string(cursor.row + 1);
+        if (!cursor_visible_) return "cursor hidden";
         return "";
     }
 
@@ -129,6 +139,17 @@ private:
     VtRenderer renderer_;
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;
+    bool cursor_visible_ = true;
+
+    static int set_property(VTermProp property, VTermValue* value, void* user) {
+        if (property == VTERM_PROP_CURSORVISIBLE) static_cast<Terminal*>(user)->cursor_visible_ = value->boolean;
+        return 1;
+    }
+    static inline const VTermScreenCallbacks callbacks = [] {
+        VTermScreenCallbacks all{};
+        all.settermprop = set_property;
+        return all;
+    }();
 };
 
 // Screen texts of the kind the program writes: colours, moves, clears,
@@ -161,12 +182,34 @@ constexpr auto kinds = std::to_array<Kind>({
     {.erases_in_colour = false},
     {.colours = VtRenderer::Colours::pc_palette},
     {.line_feed_returns = false, .erases_in_colour = false, .colours = VtRenderer::Colours::pc_palette},
+    {.colours = VtRenderer::Colours::ansi_sys, .knows_vt_modes = false},  // a BBS caller's
 });
 
+// What was sent that ANSI.SYS does not know: any escape sequence but SGR 0,
+// 1, 30-37 and 40-47, CUP, CUU, CUD, CUF, CUB and ED 2.
+std::string beyond_ansi_sys(std::string_view sent) {
+    for (std::size_t at = sent.find('\033'); at != std::string_view::npos; at = sent.find('\033', at + 1)) {
+        const std::size_t end = sent.find_first_not_of("0123456789;", at + 2);
+        const std::string sequence(sent.substr(at, end == std::string_view::npos ? end : end + 1 - at));
+        if (sent.substr(at + 1, 1) != "[" || end == std::string_view::npos) return sequence;
+        std::string_view parameters = sent.substr(at + 2, end - at - 2);
+        if (sent[end] == 'J' && parameters == "2") continue;
+        if (std::string_view("ABCDH").find(sent[end]) != std::string_view::npos) continue;
+        if (sent[end] != 'm') return sequence;
+        while (!parameters.empty()) {
+            const std::string_view parameter = parameters.substr(0, parameters.find(';'));
+            const int n = std::stoi(std::string(parameter));
+            if (!(n == 0 || n == 1 || (n >= 30 && n <= 37) || (n >= 40 && n <= 47))) return sequence;
+            parameters.remove_prefix(std::min(parameter.size() + 1, parameters.size()));
+        }
+    }
+    return "";
+}
+
 // Where a drawing of the whole window starts: the character set, the
-// scrolling region and insert mode as at the terminal's start, then the
-// attributes reset with the first colour.
-constexpr std::string_view vt_modes_reset = "\017\033(B\033[r\033[4l";
+// scrolling region, insert mode and the cursor as at the terminal's start,
+// then the attributes reset with the first colour.
+constexpr std::string_view vt_modes_reset = "\017\033(B\033[r\033[4l\033[?25h";
 
 TEST(VtRenderer, TheTerminalShowsWhatTheScreenHoldsAfterEveryUpdate) {
     for (const Kind& kind : kinds) {
@@ -176,8 +219,11 @@ TEST(VtRenderer, TheTerminalShowsWhatTheScreenHoldsAfterEveryUpdate) {
         for (int update = 0; update < 400; ++update) {
             screen.write(random_text(random));
             if (update % 97 == 0) screen.clear(normal);
-            terminal.show(screen);
+            const std::string sent = terminal.show(screen);
             ASSERT_EQ(terminal.difference(screen), "") << "update " << update << ", " << describe(kind);
+            if (kind.colours == VtRenderer::Colours::ansi_sys) {
+                ASSERT_EQ(beyond_ansi_sys(sent), "") << "update " << update;
+            }
         }
     }
 }
@@ -196,6 +242,27 @@ TEST(VtRenderer, OnlyWhatChangedIsSentAndAColourOnlyWhereItChanges) {
     EXPECT_EQ(terminal.show(screen), "lo\033[33mW") << "cells passed over by writing them, then the foreground alone";
     screen.write("\033[0;1;30;41m\033[1;1HH\033[5;15H");
     EXPECT_EQ(terminal.show(screen), "\r\033[90;41mH\033[5;15H");
+    EXPECT_EQ(terminal.difference(screen), "");
+}
+
+TEST(VtRenderer, AnsiSysBrightIsSgr1WithItsColourAndOnlySgr0TakesItBack) {
+    Terminal terminal({.colours = VtRenderer::Colours::ansi_sys, .knows_vt_modes = false});
+    Screen screen;
+    screen.write("\033[0;1;31;41mA");
+    EXPECT_EQ(terminal.show(screen), "\033[0;37;40m\033[2J\033[H\033[1;31;41mA") << "no VT modes for ANSI.SYS";
+    struct Change {
+        std::string_view text, sent;
+    };
+    const auto changes = std::to_array<Change>({
+        {"\033[1;30mB", "\033[30mB"},         // dark grey: bright stays on
+        {"\033[0;33mC", "\033[0;33;40mC"},    // brown on black: SGR 0 first
+        {"\033[1mD", "\033[1mD"},             // yellow: bright alone
+        {"\033[0;1;33;41mE", "\033[41mE"},   // the background alone
+    });
+    for (const Change& change : changes) {
+        screen.write(change.text);
+        EXPECT_EQ(terminal.show(screen), change.sent) << testing::PrintToString(std::string(change.text));
+    }
     EXPECT_EQ(terminal.difference(screen), "");
 }
 
@@ -252,19 +319,21 @@ TEST(VtRenderer, ATooSmallWindowShowsTheSizeNeededUntilItIsLargeEnough) {
 }
 
 // What another writer may leave behind: attributes, another character set,
-// a scrolling region, insert mode.
+// a scrolling region, insert mode, a hidden cursor.
 TEST(VtRenderer, ATerminalThatLostItsScreenIsDrawnWholeAgainWhateverItWasLeftIn) {
     struct Garbling {
         std::string_view what, bytes;
+        bool vt_mode = false;  // of the VT's, which an ANSI.SYS terminal has not and no one leaves on it
     };
     const auto garblings = std::to_array<Garbling>({
         {"a shell after a stop", "\033[0m\033[2J\033[H[1]+  Stopped   appgen\r\n$ fg\r\n"},
         {"reverse video", "\033[7mmessage from root\r\n"},
         {"bold, underline, blink, italic", "\033[1;4;5;3mmessage\r\n"},
-        {"DEC graphics in G0", "\033(0lqqk\r\n"},
-        {"DEC graphics in G1, shifted in", "\033)0\016lqqk\r\n"},
-        {"a scrolling region", "\033[3;10r\033[10;1H"},
-        {"insert mode", "\033[4h"},
+        {"DEC graphics in G0", "\033(0lqqk\r\n", true},
+        {"DEC graphics in G1, shifted in", "\033)0\016lqqk\r\n", true},
+        {"a scrolling region", "\033[3;10r\033[10;1H", true},
+        {"insert mode", "\033[4h", true},
+        {"the cursor hidden", "\033[?25l", true},
     });
     for (const Kind& kind : kinds) {
         Terminal terminal(kind);
@@ -275,6 +344,7 @@ TEST(VtRenderer, ATerminalThatLostItsScreenIsDrawnWholeAgainWhateverItWasLeftIn)
         terminal.show(screen);
         char changed = 'A';
         for (const Garbling& garbling : garblings) {
+            if (garbling.vt_mode && !kind.knows_vt_modes) continue;
             terminal.feed(garbling.bytes);
             terminal.renderer().forget_what_is_shown();
             terminal.show(screen);

@@ -81,8 +81,8 @@ std::unique_ptr<Input> keyboard_of(int input, const TerminalMode& mode, const Co
         .suspend = special[VSUSP],
         .end_of_file = special[VEOF],
     };
-    return std::make_unique<Keyboard>(std::make_unique<DecodedKeys>(InputDevice::of_terminal(input), hooks, decoding), keys, echo,
-                                      hooks);
+    return std::make_unique<Keyboard>(std::make_unique<DecodedKeys>(DescriptorInput::of_terminal(input), hooks, decoding),
+                                      keys, echo, hooks);
 }
 
 // The VT renderer for a terminal of that codeset, with what its name and
@@ -155,7 +155,7 @@ struct PosixDevice final : Device {
             input = keyboard_of(input_fd, terminal_mode, codeset, *screen, std::move(hooks));
             names_typed_in = codeset;
         } else {
-            input = std::make_unique<RedirectedInput>(InputDevice(input_fd), std::move(hooks));
+            input = std::make_unique<RedirectedInput>(std::make_unique<DescriptorInput>(input_fd), std::move(hooks));
         }
 
         // A reader that went away, or a file size limit, must not end the

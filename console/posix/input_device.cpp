@@ -14,7 +14,7 @@ constexpr std::chrono::seconds background_look{1};
 
 }  // namespace
 
-InputDevice::Outcome InputDevice::read(std::string& into, std::size_t room,
+InputDevice::Outcome DescriptorInput::read(std::string& into, std::size_t room,
                                        std::optional<std::chrono::milliseconds> limit) {
     // Where no redraw signal is handled, nothing but bytes ends a wait
     // without a limit, and the read itself waits for them.

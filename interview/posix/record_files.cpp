@@ -273,6 +273,24 @@ int start(const NameStatus& status, NewFile& file) {
     return 0;
 }
 
+int start_exclusive(const std::string& name, NewFile& file) {
+    file = {};
+    file.directory = open_directory(".");
+    if (file.directory < 0) return errno;
+    const fatal_signals::Held held;
+    file.fd = openat(file.directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file.fd < 0) {
+        const int error = errno;
+        close(file.directory);
+        file.directory = -1;
+        return error;
+    }
+    file.name = name;
+    file.exclusive = true;
+    fatal_signals::remove_file_on_death(name.c_str());
+    return 0;
+}
+
 int write_out(NewFile& file, std::string_view bytes) {
     if (file.in_place) {
         file.held.append(bytes);
@@ -302,8 +320,9 @@ int put_in_place(NewFile& file, const std::string& target, mode_t mode, std::str
     if (!file.in_place) {
         const fatal_signals::Held held;
         if (file.name.empty()) error = name_unnamed(file, target);
-        if (error == 0 && renameat(file.directory, file.name.c_str(), file.directory,
-                                   std::string(last_name(target)).c_str()) != 0) {
+        // A file made exclusively is under its name already.
+        if (error == 0 && !file.exclusive &&
+            renameat(file.directory, file.name.c_str(), file.directory, std::string(last_name(target)).c_str()) != 0) {
             error = errno;
             kept_in = std::string(directory_part(target)) + file.name;
             // Kept for this user alone, whoever the replaced file's owner.

@@ -145,6 +145,25 @@ int start(const NameStatus& status, NewFile& file) {
     return EEXIST;
 }
 
+int start_exclusive(const std::string& name, NewFile& file) {
+    file = {};
+    const fatal_signals::Held held;
+    const std::wstring path = windows_name(name);
+    const HANDLE handle =
+        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return last_error();
+    file.fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (file.fd < 0) {
+        CloseHandle(handle);
+        DeleteFileW(path.c_str());
+        return EMFILE;
+    }
+    file.name = name;
+    file.exclusive = true;
+    fatal_signals::remove_file_on_death(name.c_str());
+    return 0;
+}
+
 int write_out(NewFile& file, std::string_view bytes) {
     while (!bytes.empty()) {
         DWORD written = 0;
@@ -165,8 +184,9 @@ int finish(NewFile& file) {
 
 int put_in_place(NewFile& file, const std::string& target, mode_t, std::string& kept_in) {
     const fatal_signals::Held held;
-    const bool moved = MoveFileExW(windows_name(file.name).c_str(), windows_name(target).c_str(),
-                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    // A file made exclusively is under its name already.
+    const bool moved = file.exclusive || MoveFileExW(windows_name(file.name).c_str(), windows_name(target).c_str(),
+                                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     const int error = moved ? 0 : last_error();
     if (!moved) kept_in = file.name;
     // Renamed, or kept where it is with the answers in it: either way no

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "support/door_caller.h"
 #include "system/cp437.h"
 
 namespace {
@@ -26,10 +27,11 @@ std::string colour_of(int index, int rgb) {
     return hex;
 }
 
-}  // namespace
+enum class Bold { never, as_bright };
 
-std::string difference(const TerminalSession& session, const Screen& screen, int window_rows, DefaultColours defaults,
-                       CellColours colours) {
+template <class Shown>
+std::string first_difference(const Shown& session, const Screen& screen, int window_rows, DefaultColours defaults,
+                             CellColours colours, Bold bold) {
     for (int row = 1; row <= window_rows; ++row)
         for (int column = 1; column <= Screen::width; ++column) {
             const Cell& want = screen.cell(column, row);
@@ -39,13 +41,15 @@ std::string difference(const TerminalSession& session, const Screen& screen, int
                 if (shown.background == -1) shown.background = palette_index(black);
             }
             const bool blank = want.character == ' ' || want.character == 0 || want.character == 255;
+            const bool bold_right = bold == Bold::never ? !shown.bold
+                                                        : blank || shown.bold == ((want.attribute & bright) != 0);
             const bool in_palette = colours == CellColours::terminal_palette;
             const bool background_shown = in_palette ? shown.background == palette_index(background(want.attribute))
                                                      : shown.background_rgb == rgb_of(background(want.attribute));
             const bool foreground_shown = in_palette ? shown.foreground == palette_index(foreground(want.attribute))
                                                      : shown.foreground_rgb == rgb_of(foreground(want.attribute));
             if (shown.character != cp437::to_unicode(want.character) || !background_shown ||
-                (!blank && !foreground_shown) || shown.bold || shown.decorated)
+                (!blank && !foreground_shown) || !bold_right || shown.decorated)
                 return "cell " + describe(column, row) + ": shown " + session.text(row, column, column) + " in " +
                        colour_of(shown.foreground, shown.foreground_rgb) + " on " +
                        colour_of(shown.background, shown.background_rgb) + (shown.decorated ? ", decorated" : "") +
@@ -56,4 +60,16 @@ std::string difference(const TerminalSession& session, const Screen& screen, int
         return "cursor shown at " + describe(session.cursor_column(), session.cursor_row()) + ", held at " +
                describe(screen.cursor_column(), screen.cursor_row());
     return "";
+}
+
+}  // namespace
+
+std::string difference(const TerminalSession& session, const Screen& screen, int window_rows, DefaultColours defaults,
+                       CellColours colours) {
+    return first_difference(session, screen, window_rows, defaults, colours, Bold::never);
+}
+
+std::string difference(const DoorCaller& caller, const Screen& screen) {
+    return first_difference(caller, screen, Screen::height, DefaultColours::none, CellColours::terminal_palette,
+                            Bold::as_bright);
 }

@@ -8,6 +8,8 @@
 #include "console/screen.h"
 #include "support/terminal_session.h"
 
+class DoorCaller;
+
 // What a terminal's default colours stand for: no colour of the PC's, or
 // light grey on black, as wine's console writes the PC's normal colours.
 enum class DefaultColours { none, normal };
@@ -21,3 +23,7 @@ enum class CellColours { terminal_palette, pc_palette };
 std::string difference(const TerminalSession& session, const Screen& screen, int window_rows = Screen::height,
                        DefaultColours defaults = DefaultColours::none,
                        CellColours colours = CellColours::terminal_palette);
+
+// The same for a door's caller, whose terminal shows bright as SGR 1: a
+// cell in a bright colour is bold there, and only such a cell.
+std::string difference(const DoorCaller& caller, const Screen& screen);

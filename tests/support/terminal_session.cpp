@@ -387,9 +387,9 @@ int TerminalSession::wait_for_exit_unread(std::chrono::milliseconds patience) {
     return -1;
 }
 
-ScreenCell TerminalSession::cell(int column, int row) const {
+ScreenCell cell_of(VTermScreen* screen, int column, int row) {
     VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    vterm_screen_get_cell(screen, VTermPos{row - 1, column - 1}, &cell);
     const VTermScreenCellAttrs& attributes = cell.attrs;
     const bool decorated = attributes.underline || attributes.italic || attributes.blink || attributes.reverse ||
                            attributes.strike || attributes.font;
@@ -401,6 +401,8 @@ ScreenCell TerminalSession::cell(int column, int row) const {
             rgb_of(cell.fg),
             rgb_of(cell.bg)};
 }
+
+ScreenCell TerminalSession::cell(int column, int row) const { return cell_of(screen_, column, row); }
 
 std::string TerminalSession::text(int row, int first_column, int last_column) const {
     std::string line;

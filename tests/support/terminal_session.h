@@ -137,6 +137,10 @@ private:
     VTermScreen* screen_ = nullptr;
 };
 
+// A cell of a libvterm screen, 1-based, column first: what the sessions
+// here and a door's caller read.
+ScreenCell cell_of(VTermScreen* screen, int column, int row);
+
 // Why a session here cannot see the program wait for input, which every
 // wait_for_input needs; empty where it can.
 std::string_view waits_hidden_because();

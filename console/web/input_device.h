@@ -1,0 +1,17 @@
+#pragma once
+// ============================================================================
+// Input device in a web page: the keys of the page's terminal
+// ============================================================================
+// The terminal gives each key as the bytes a VT terminal sends for it,
+// which the key decoder reads as it reads a POSIX terminal's.  A wait with
+// a limit (the silence that tells a lone Escape from a key's string) is a
+// timer of the page's; a new size of the page's terminal cuts a wait short,
+// as a new window size does on POSIX.  The input ends when the page lets
+// the program go, for a new run.
+
+#include "console/input_device.h"
+
+class PageKeys final : public InputDevice {
+public:
+    Outcome read(std::string& into, std::size_t room, std::optional<std::chrono::milliseconds> limit) override;
+};

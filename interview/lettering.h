@@ -1,0 +1,45 @@
+#pragma once
+// ============================================================================
+// Lettering: the two-tone words of the file-name prompt, for texts of a line
+// ============================================================================
+// Each word's first letter bright red, its second red, the rest and the
+// blank after it dark grey; a word of two letters has no red one, as "of"
+// in the prompt.  Made when the program is built.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+struct LetteredText {
+    std::array<char, 256> bytes{};
+    std::size_t size = 0;
+
+    constexpr void append(std::string_view piece) {
+        for (char c : piece) bytes[size++] = c;
+    }
+    constexpr std::string_view view() const { return {bytes.data(), size}; }
+};
+
+constexpr LetteredText two_tone(std::string_view words) {
+    LetteredText text;
+    while (!words.empty()) {
+        const std::size_t end = std::min(words.find(' '), words.size());
+        const std::string_view word = words.substr(0, end);
+        text.append("\033[1;31m");
+        text.append(word.substr(0, 1));
+        if (word.size() > 2) {
+            text.append("\033[0;31m");
+            text.append(word.substr(1, 1));
+        }
+        const std::size_t rest = word.size() > 2 ? 2 : 1;
+        text.append("\033[1;30m");
+        text.append(word.substr(std::min(rest, word.size())));
+        words.remove_prefix(end);
+        if (!words.empty()) {
+            text.append(" ");
+            words.remove_prefix(1);
+        }
+    }
+    return text;
+}

@@ -1,0 +1,377 @@
+// ============================================================================
+// The web page in headless Chromium, against the native program in a pty
+// ============================================================================
+//   node --test tests/web/page_test.mjs     (tests/run-web builds what it needs)
+// Each case types its keys into the page as real key events, one step at a
+// time, and keeps the terminal's screen (term.buffer.active) once the
+// program waits again.  The same bytes, as the page's terminal sent them,
+// are then typed into the native program in a pseudo-terminal
+// (native_screens, through libvterm), whose window takes each size that the
+// page's terminal took, and the two are held cell for cell: characters,
+// palette colours, the cursor.  At the end the file that the page offers is
+// fetched and held byte for byte against the file that the native run
+// left, and a run that saved nothing offers none and says so.
+//
+// APPGEN_SITE: the built page (build-web/site); APPGEN_NATIVE_BUILD: a native
+// build with its tests (build), whose programs and native_screens are used.
+
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { inflateSync } from 'node:zlib';
+
+import { launch } from './browser.mjs';
+import { serve } from './static_server.mjs';
+
+const root = new URL('../..', import.meta.url).pathname;
+const site = process.env.APPGEN_SITE ?? join(root, 'build-web/site');
+const nativeBuild = process.env.APPGEN_NATIVE_BUILD ?? join(root, 'build');
+
+// ---------------------------------------------------------------------------
+// Steps: what a person does at one wait of the program
+// ---------------------------------------------------------------------------
+const type = (text) => ({ type: text });
+const press = (key) => ({ press: key });  // by puppeteer's name for the key
+const ctrl = (key) => ({ ctrl: key });
+const resize = (columns, rows) => ({ resize: [columns, rows] });  // the terminal's, as the page may
+const viewport = (width, height) => ({ viewport: [width, height] });  // the window's, in CSS pixels
+const written = (text) => ({ written: text });  // to the terminal by someone else
+const line = (text) => [type(text), press('Enter')];
+
+const EXAMPLE = [
+  'Nightowl', 'Jo_Doe', 'Ontario', 'Canada', '555-0142', '01/02/75', '386DX', '386/33', '14.4k', '2yrs',
+  'X', '-', 'X', '-', 'X', '-', '-', '-', 'X', 'X', 'nothing', 'much', 'lately',
+];
+
+const CASES = [
+  {
+    name: 'the example interview, typed with the editing keys, is saved as the native program saves it',
+    program: 'appgen',
+    steps: [
+      type('x'),
+      // "ap.txt", then a p put in after the a: app.txt
+      type('ap.txt'), press('Home'), press('ArrowRight'), type('p'), press('End'), press('Enter'),
+      type('Nightowl foo'), ctrl('w'), press('Enter'),
+      ...line(EXAMPLE[1]),
+      type('Ottawa'), ctrl('u'), ...line('Québec'),  // é is CP437's 130 in the file
+      type('Canadaa'), press('ArrowLeft'), press('Delete'), press('Enter'),
+      written('\x1b[2J\x1b[5;5Hnoise'), ctrl('l'),
+      type('555-0124'), press('Backspace'), press('Backspace'), type('42'), press('Enter'),
+      ...EXAMPLE.slice(5).flatMap(line),
+      press('a'),  // the submission notice
+      press('b'),  // the credits
+    ],
+  },
+  {
+    name: 'appgen-plain: Ctrl-D ends the input, and the answers so far are saved',
+    program: 'appgen-plain',
+    steps: [type('x'), ...line('plän.txt'), ...line('Nightowl'), ctrl('d'), press('z')],
+  },
+  {
+    name: 'Escape at the title ends the run with no file',
+    program: 'appgen',
+    steps: [press('Escape')],
+  },
+  {
+    name: 'Ctrl-C in a line ends the run, and the unfinished file is gone',
+    program: 'appgen',
+    steps: [type('x'), ...line('app.txt'), type('Night'), ctrl('c')],
+  },
+  {
+    name: 'Ctrl-D before a name ends the input, and the page says why nothing was saved',
+    program: 'appgen',
+    steps: [type('x'), ctrl('d'), press('a'), press('b')],
+    said: /^Nothing was saved: appgen: not saved: /,
+  },
+  {
+    name: 'Start again in the middle of a line runs a new interview from the title, and only its file is offered',
+    program: 'appgen',
+    before: [type('x'), ...line('first.txt'), type('Night')],
+    steps: [type('x'), ...line('second.txt'), ctrl('d'), press('a'), press('b')],
+  },
+  {
+    name: 'Start again after a run that saved nothing',
+    program: 'appgen-plain',
+    before: [press('Escape')],
+    steps: [type('x'), ...line('plain.txt'), ...line('Nightowl'), ctrl('d'), press('z')],
+  },
+  {
+    name: 'a terminal or a window too small for the title shows how large it must be, and the screen comes back',
+    program: 'appgen',
+    steps: [resize(60, 20), resize(80, 25), viewport(300, 200), viewport(800, 600), press('Escape')],
+    shows: [[1, 1, 'Window too small:'], [1, 2, 'needs 64 x 20'], [2, 18, 'VexiL [VoRN]'],
+            [3, 1, 'Window too small:'], [4, 18, 'VexiL [VoRN]']],
+  },
+];
+
+// ---------------------------------------------------------------------------
+// The page
+// ---------------------------------------------------------------------------
+
+// The terminal's screen, as native_screens writes one.
+function screenOfPage() {
+  const buffer = window.term.buffer.active;
+  const cells = [];
+  const cell = buffer.getNullCell();
+  for (let y = 0; y < window.term.rows; ++y) {
+    const row = buffer.getLine(buffer.viewportY + y);
+    for (let x = 0; x < window.term.cols; ++x) {
+      row.getCell(x, cell);
+      cells.push([
+        cell.getChars().codePointAt(0) ?? 32,
+        cell.isFgDefault() ? -1 : cell.getFgColor(),
+        cell.isBgDefault() ? -1 : cell.getBgColor(),
+      ]);
+    }
+  }
+  return { columns: window.term.cols, rows: window.term.rows, cursor: [buffer.cursorX + 1, buffer.cursorY + 1], cells };
+}
+
+// What the page offers at the end: the download's name and bytes, or none
+// and what it says.
+async function endOfPage() {
+  const link = document.querySelector('a[download]');
+  const said = document.getElementById('outcome').textContent;
+  const { status, filesLeft } = window.appgen;
+  if (link === null) return { status, filesLeft, said, file: null };
+  const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+  return { status, filesLeft, said, file: { name: link.download, bytes: Array.from(bytes) } };
+}
+
+async function doStep(page, step) {
+  if (step.type !== undefined) await page.keyboard.type(step.type);
+  else if (step.press !== undefined) await page.keyboard.press(step.press);
+  else if (step.ctrl !== undefined) {
+    await page.keyboard.down('Control');
+    await page.keyboard.press(step.ctrl);
+    await page.keyboard.up('Control');
+  } else if (step.written !== undefined) {
+    await page.evaluate((text) => new Promise((resolve) => window.term.write(text, resolve)), step.written);
+  } else if (step.resize !== undefined) {
+    await page.evaluate(([columns, rows]) => window.term.resize(columns, rows), step.resize);
+  } else {
+    // The page fits its terminal to the window when the window says it
+    // changed, before the next frame.
+    const [width, height] = step.viewport;
+    await page.setViewport({ width, height });
+    await page.waitForFunction(([w, h]) => window.innerWidth === w && window.innerHeight === h, {}, step.viewport);
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+  }
+}
+
+// What the native program is to be given for a step: the bytes that the
+// page's terminal sent for it, the size the terminal took, or the bytes
+// that someone else wrote to the terminal.
+async function takeWhatTheStepGave(page, step) {
+  if (step.written !== undefined) return { written: step.written };
+  return page.evaluate((sized) => {
+    if (sized) return { resize: [window.term.cols, window.term.rows] };
+    const bytes = window.typed;
+    window.typed = '';
+    return { keys: bytes };
+  }, step.resize !== undefined || step.viewport !== undefined);
+}
+
+// The page's screens at its first wait and after each step, what each step
+// gave the program, and what it offers at the end; after
+// the steps `before` and Start again, where a case has them.
+async function runInPage(browser, url, { program, before, steps }) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  try {
+    await page.goto(`${url}?program=${program}`);
+    await page.waitForFunction(() => window.appgen !== undefined && window.term !== undefined);
+    await page.evaluate(() => {
+      window.typed = '';
+      window.term.onData((data) => { window.typed += data; });
+    });
+    await page.evaluate(() => window.appgen.settled());
+    if (before !== undefined) {
+      for (const step of before) {
+        await doStep(page, step);
+        await page.evaluate(() => window.appgen.settled());
+      }
+      await page.click('#again');
+      await page.evaluate(() => window.appgen.settled());
+      await page.evaluate(() => { window.typed = ''; });
+    }
+    const screens = [await page.evaluate(screenOfPage)];
+    const given = [];
+    for (const step of steps) {
+      await doStep(page, step);
+      await page.evaluate(() => window.appgen.settled());
+      screens.push(await page.evaluate(screenOfPage));
+      given.push(await takeWhatTheStepGave(page, step));
+    }
+    const end = await page.evaluate(endOfPage);
+    assert.deepEqual(errors, [], 'the page threw');
+    return { screens, given, end };
+  } finally {
+    await page.close();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The native program
+// ---------------------------------------------------------------------------
+
+function runNatively(program, given) {
+  const folder = mkdtempSync(join(tmpdir(), 'appgen-native-'));
+  try {
+    const hex = (text) => Buffer.from(text, 'utf8').toString('hex');
+    const input = given.map(({ keys, resize, written }) => {
+      if (resize !== undefined) return `resize ${resize[0]} ${resize[1]}\n`;
+      if (written !== undefined) return `written ${hex(written)}\n`;
+      return `keys ${hex(keys)}\n`;
+    });
+    const output = join(folder, 'screens');
+    const run = spawnSync(join(nativeBuild, 'tests/native_screens'), [join(nativeBuild, program), output],
+                          { input: input.join(''), encoding: 'utf8' });
+    assert.equal(run.status, 0, `native_screens: ${run.stderr}${run.stdout}`);
+    const lines = readFileSync(output, 'utf8').trim().split('\n').map((json) => JSON.parse(json));
+    const end = lines.pop();
+    const files = end.files.map(({ name, bytes }) => ({
+      name: Buffer.from(name, 'hex').toString('utf8'),
+      bytes: Array.from(Buffer.from(bytes, 'hex')),
+    }));
+    return { screens: lines, status: end.signal !== undefined ? 128 + end.signal : end.status, files };
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Held against each other
+// ---------------------------------------------------------------------------
+
+function rowText(screen, row) {
+  return screen.cells.slice((row - 1) * screen.columns, row * screen.columns)
+    .map(([code]) => String.fromCodePoint(code)).join('');
+}
+
+// A blank shows its background alone: an erase gives the page's terminal
+// blanks in the default foreground and libvterm blanks in the pen's.
+function looksTheSame([character, foreground, background], [otherCharacter, otherForeground, otherBackground]) {
+  if (character === 32 && otherCharacter === 32) return background === otherBackground;
+  return character === otherCharacter && foreground === otherForeground && background === otherBackground;
+}
+
+// The first difference, or null.
+function difference(page, native) {
+  if (page.columns !== native.columns || page.rows !== native.rows)
+    return `the page's terminal is ${page.columns} x ${page.rows}, the native one ${native.columns} x ${native.rows}`;
+  for (let i = 0; i < page.cells.length; ++i) {
+    const [pageCell, nativeCell] = [page.cells[i], native.cells[i]];
+    if (looksTheSame(pageCell, nativeCell)) continue;
+    const row = Math.floor(i / page.columns) + 1;
+    const column = (i % page.columns) + 1;
+    return `row ${row}, column ${column}: the page has [character, foreground, background] ${JSON.stringify(pageCell)}, ` +
+      `the native program ${JSON.stringify(nativeCell)}\n  page:   |${rowText(page, row)}|\n  native: |${rowText(native, row)}|`;
+  }
+  if (page.cursor.join() !== native.cursor.join())
+    return `the page's cursor is at column ${page.cursor[0]}, row ${page.cursor[1]}; the native one at ${native.cursor}`;
+  return null;
+}
+
+function describeStep(step) {
+  if (step === undefined) return 'the first wait';
+  return `after ${JSON.stringify(step)}`;
+}
+
+let chromium;
+let server;
+
+before(async () => {
+  server = await serve(site);
+  chromium = await launch();
+});
+
+after(async () => {
+  await chromium?.close();
+  await server?.close();
+});
+
+// ---------------------------------------------------------------------------
+// What the page looks like
+// ---------------------------------------------------------------------------
+
+// The colour of the top left pixel of a PNG of RGB or RGBA: its first row's
+// first pixel comes out the same whatever the row's filter.
+function firstPixel(png) {
+  let data = Buffer.alloc(0);
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at);
+    if (png.toString('latin1', at + 4, at + 8) === 'IDAT') data = Buffer.concat([data, png.subarray(at + 8, at + 8 + length)]);
+    at += 12 + length;
+  }
+  const pixels = inflateSync(data);
+  return `#${pixels.subarray(1, 4).toString('hex')}`;
+}
+
+test('the title screen shows in the VGA\'s colours and font', { timeout: 60_000 }, async () => {
+  const page = await chromium.browser.newPage();
+  try {
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.appgen !== undefined && window.term !== undefined);
+    await page.evaluate(() => window.appgen.settled());
+    assert.ok(await page.evaluate(() => [...document.fonts].some((face) =>
+      face.family.replaceAll('"', '') === 'PC VGA' && face.status === 'loaded')), 'the PC font is loaded');
+    const screen = await page.evaluate(screenOfPage);
+    const box = await page.evaluate(() => {
+      const { x, y, width, height } = document.querySelector('.xterm-screen').getBoundingClientRect();
+      return { x, y, width: width / window.term.cols, height: height / window.term.rows };
+    });
+    // A full block shows its foreground alone, a blank its background.
+    const samples = [
+      [(c) => c[0] === 0x2588 && c[1] === 9, '#ff5555'],  // bright red
+      [(c) => c[0] === 0x2588 && c[1] === 8, '#555555'],  // dark grey
+      [(c) => c[0] === 32 && c[2] === 1, '#aa0000'],      // red
+      [(c) => c[0] === 32 && c[2] === 0, '#000000'],      // black
+    ];
+    for (const [chosen, colour] of samples) {
+      const i = screen.cells.findIndex(chosen);
+      assert.ok(i >= 0);
+      const clip = {
+        x: Math.floor(box.x + ((i % screen.columns) + 0.5) * box.width),
+        y: Math.floor(box.y + (Math.floor(i / screen.columns) + 0.5) * box.height),
+        width: 1,
+        height: 1,
+      };
+      assert.equal(firstPixel(Buffer.from(await page.screenshot({ clip }))), colour, `cell ${JSON.stringify(screen.cells[i])}`);
+    }
+  } finally {
+    await page.close();
+  }
+});
+
+describe('the web page against the native program', () => {
+  for (const testCase of CASES) {
+    test(testCase.name, { timeout: 60_000 }, async () => {
+      const page = await runInPage(chromium.browser, server.url, testCase);
+      const native = runNatively(testCase.program, page.given);
+
+      assert.equal(page.screens.length, native.screens.length);
+      for (let i = 0; i < page.screens.length; ++i) {
+        const found = difference(page.screens[i], native.screens[i]);
+        assert.equal(found, null, `${describeStep(testCase.steps[i - 1])} (step ${i}): ${found}`);
+      }
+
+      for (const [step, row, text] of testCase.shows ?? [])
+        assert.ok(rowText(page.screens[step], row).startsWith(text), `step ${step}, row ${row}: ${rowText(page.screens[step], row)}`);
+
+      assert.equal(page.end.status, native.status, 'the exit status');
+      assert.equal(page.end.filesLeft, native.files.length, 'the files left');
+      assert.ok(native.files.length <= 1, 'the native run left one file at most');
+      if (native.files.length === 1) {
+        assert.deepEqual(page.end.file, native.files[0], 'the download is the native record, under its name');
+      } else {
+        assert.equal(page.end.file, null, 'a run that saved nothing offers no file');
+        assert.match(page.end.said, testCase.said ?? /^Nothing was saved: /);
+      }
+    });
+  }
+});
