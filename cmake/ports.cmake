@@ -20,24 +20,34 @@ endfunction()
 # keeps the randomised addresses of a PIE.  Elsewhere the C++ runtime alone
 # is linked in, where the linker takes it (GCC's does; Apple's clang refuses
 # -static-libgcc): loading a shared libstdc++ made a run 1.7 times as long.
-# A web page's program is a module of its own, linked whole as it is.
-include(CheckCXXSourceRuns)
+# Its relocations packed (DT_RELR) where the linker and the C library take
+# them: the program relocates itself at every start, from a table a
+# hundredth the size.  Each is taken once a program so linked has run, as a
+# static PIE that links may still not start; a cross build with nothing to
+# run it, where CMake 3.25's try_run crashes, takes the linker's word for
+# the static PIE and packs no relocations.  A web page's program is a
+# module of its own, linked whole as it is.
 set(APPGEN_STATIC_RUNTIME_FLAGS "")
 if(EMSCRIPTEN)
   return()
 endif()
-set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
-check_cxx_source_runs("int main() { return 0; }" APPGEN_STATIC_PIE_RUNS)
-unset(CMAKE_REQUIRED_LINK_OPTIONS)
-# Its relocations packed (DT_RELR), where the linker and the C library
-# take them: the program relocates itself at every start, from a table a
-# hundredth the size.
-set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie -Wl,-z,pack-relative-relocs)
-check_cxx_source_runs("int main() { return 0; }" APPGEN_PACKED_RELOCATIONS_RUN)
-unset(CMAKE_REQUIRED_LINK_OPTIONS)
-if(APPGEN_STATIC_PIE_RUNS AND NOT WIN32)
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  appgen_check_link_flag(-static-pie APPGEN_LINKER_TAKES_STATIC_PIE)
+  set(static_pie ${APPGEN_LINKER_TAKES_STATIC_PIE})
+  set(packed_relocations OFF)
+else()
+  include(CheckCXXSourceRuns)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
+  check_cxx_source_runs("int main() { return 0; }" APPGEN_STATIC_PIE_RUNS)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie -Wl,-z,pack-relative-relocs)
+  check_cxx_source_runs("int main() { return 0; }" APPGEN_PACKED_RELOCATIONS_RUN)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  set(static_pie ${APPGEN_STATIC_PIE_RUNS})
+  set(packed_relocations ${APPGEN_PACKED_RELOCATIONS_RUN})
+endif()
+if(static_pie AND NOT WIN32)
   list(APPEND APPGEN_STATIC_RUNTIME_FLAGS -static-pie)
-  if(APPGEN_PACKED_RELOCATIONS_RUN)
+  if(packed_relocations)
     list(APPEND APPGEN_STATIC_RUNTIME_FLAGS -Wl,-z,pack-relative-relocs)
   endif()
 else()

@@ -64,7 +64,7 @@ public:
 
 private:
     rlimit previous_{};
-    sighandler_t previous_action_;
+    void (*previous_action_)(int);
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,23 +13,47 @@
 
 namespace {
 
-// One character converted by glibc, or nothing where the target lacks it.
-std::optional<std::string> iconv_convert(const char* to, const char* from, std::string input) {
-    iconv_t conversion = iconv_open(to, from);
-    if (conversion == reinterpret_cast<iconv_t>(-1)) {
-        ADD_FAILURE() << "no conversion from " << from << " to " << to;
-        return std::nullopt;
+// The system's converter from one codeset to another, opened once.  The PC's
+// codeset is IBM437 to glibc and CP437 to musl: both names are tried.
+class Conversion {
+public:
+    Conversion(const char* to, const char* from) {
+        for (const char* to_name : spellings(to))
+            for (const char* from_name : spellings(from))
+                if (conversion_ == closed) conversion_ = iconv_open(to_name, from_name);
     }
-    char output[16];
-    char* in = input.data();
-    std::size_t in_left = input.size();
-    char* out = output;
-    std::size_t out_left = sizeof output;
-    const bool whole = iconv(conversion, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1) &&
-                       iconv(conversion, nullptr, nullptr, &out, &out_left) != static_cast<std::size_t>(-1);
-    iconv_close(conversion);
-    return whole ? std::optional(std::string(output, out)) : std::nullopt;
-}
+    Conversion(const Conversion&) = delete;
+    Conversion& operator=(const Conversion&) = delete;
+    ~Conversion() {
+        if (conversion_ != closed) iconv_close(conversion_);
+    }
+
+    explicit operator bool() const { return conversion_ != closed; }
+
+    // One character converted, or nothing where the target lacks it: glibc
+    // refuses such a character, musl writes a '*' and counts it as a
+    // conversion that is not exact.
+    std::optional<std::string> operator()(std::string input) const {
+        iconv(conversion_, nullptr, nullptr, nullptr, nullptr);
+        char output[16];
+        char* in = input.data();
+        std::size_t in_left = input.size();
+        char* out = output;
+        std::size_t out_left = sizeof output;
+        const bool whole = iconv(conversion_, &in, &in_left, &out, &out_left) == 0 &&
+                           iconv(conversion_, nullptr, nullptr, &out, &out_left) == 0;
+        return whole ? std::optional(std::string(output, out)) : std::nullopt;
+    }
+
+private:
+    static std::vector<const char*> spellings(const char* name) {
+        if (std::string_view(name) == "IBM437") return {"IBM437", "CP437"};
+        return {name};
+    }
+
+    static inline const iconv_t closed = reinterpret_cast<iconv_t>(-1);
+    iconv_t conversion_ = closed;
+};
 
 std::string byte(int value) { return std::string(1, static_cast<char>(value)); }
 
@@ -38,8 +63,13 @@ TEST(Codeset, EveryEightBitTableAgreesWithIconv) {
     for (const char* name : {"ISO-8859-1", "ISO-8859-15", "CP1252", "KOI8-R", "IBM437"}) {
         const Codeset codeset = Codeset::named(name);
         EXPECT_FALSE(codeset.utf8()) << name;
+        const Conversion from_pc(name, "IBM437"), to_pc("IBM437", name);
+        if (!from_pc || !to_pc) {
+            ADD_FAILURE() << "iconv converts neither way between " << name << " and the PC's IBM437 (CP437)";
+            continue;
+        }
         for (int c = 128; c < 256; ++c) {
-            const auto own = iconv_convert(name, "IBM437", byte(c));
+            const auto own = from_pc(byte(c));
             const std::string_view encoded = codeset.encode(static_cast<unsigned char>(c));
             if (own) {
                 EXPECT_EQ(encoded, *own) << name << ", CP437 " << c;
@@ -47,16 +77,18 @@ TEST(Codeset, EveryEightBitTableAgreesWithIconv) {
                 ASSERT_EQ(encoded.size(), 1u) << name << ", CP437 " << c;
                 EXPECT_LT(static_cast<unsigned char>(encoded[0]), 128) << name << ", CP437 " << c << ": a stand-in";
             }
-            const auto pc = iconv_convert("IBM437", name, byte(c));
-            EXPECT_EQ(byte(codeset.typed(static_cast<unsigned char>(c))), pc.value_or("?")) << name << ", byte " << c;
+            EXPECT_EQ(byte(codeset.typed(static_cast<unsigned char>(c))), to_pc(byte(c)).value_or("?"))
+                << name << ", byte " << c;
         }
     }
 }
 
 TEST(Codeset, Utf8GetsTheUtf8FormOfEveryCharacter) {
     const Codeset utf8 = Codeset::named("UTF-8");
+    const Conversion from_pc("UTF-8", "IBM437");
+    ASSERT_TRUE(from_pc) << "iconv cannot convert the PC's IBM437 (CP437) to UTF-8";
     for (int c = 128; c < 256; ++c)
-        EXPECT_EQ(utf8.encode(static_cast<unsigned char>(c)), iconv_convert("UTF-8", "IBM437", byte(c)).value_or("(none)")) << c;
+        EXPECT_EQ(utf8.encode(static_cast<unsigned char>(c)), from_pc(byte(c)).value_or("(none)")) << c;
 }
 
 TEST(Codeset, TheLocalesNamesInTheirSpellings) {

@@ -5,7 +5,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#if defined(__linux__)
 #include <sys/mount.h>
+#endif
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -62,6 +64,14 @@ PipedRun run_example(const fs::path& directory, std::string_view name) {
     return run_piped(appgen_program, directory, example_input_lines(name) + "ab");
 }
 
+// What appgen says of a file that a failed call kept from its name: the C
+// library's words for the error (glibc's "Input/output error" is musl's
+// "I/O error").
+std::string not_saved(std::string_view name, int error) {
+    return "appgen: " + std::string(name) + ": not saved: " + std::strerror(error);
+}
+
+#if defined(__linux__)
 // A tmpfs mounted for one test, and unmounted after it.
 class MountedTmpfs {
 public:
@@ -79,7 +89,7 @@ public:
     MountedTmpfs& operator=(const MountedTmpfs&) = delete;
 
     bool mounted() const { return mounted_; }
-    int error() const { return error_; }
+    std::string why_not() const { return std::string("mounting a tmpfs was refused: ") + std::strerror(error_); }
 
 private:
     fs::path at_;
@@ -87,6 +97,16 @@ private:
     bool mounted_;
     int error_;
 };
+#else
+// Mounted by a test on Linux alone.
+class MountedTmpfs {
+public:
+    MountedTmpfs(const fs::path&, const char*) {}
+    bool make_read_only() const { return false; }
+    bool mounted() const { return false; }
+    std::string why_not() const { return "a tmpfs is mounted for a test on Linux alone"; }
+};
+#endif
 
 // Fills a tmpfs of 8 KiB but for an old file "app" in it: two pages, one
 // for the old file, one for the filler.
@@ -110,7 +130,7 @@ struct stat facts_of(const fs::path& path) {
 }
 
 // Whether a file made in the directory can be unnamed (Linux's O_TMPFILE).
-bool unnamed_files_in(const fs::path& directory) {
+bool unnamed_files_in([[maybe_unused]] const fs::path& directory) {
 #ifdef O_TMPFILE
     const int fd = open(directory.c_str(), O_TMPFILE | O_WRONLY, 0600);
     if (fd < 0) return false;
@@ -162,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, NameTyped,
     ::testing::Values(
         NameCase{"MissingDirectory", "missing/app", nullptr, 3,
-                 "appgen: missing/app: not saved: No such file or directory\n", {}},
+                 not_saved("missing/app", ENOENT) + "\n", {}},
         NameCase{"Directory", "sub", [](const ScratchDirectory& d) { fs::create_directory(d / "sub"); }, 2,
                  "appgen: sub: not saved: Is a directory\n", {{"sub", "<directory>"}}},
         NameCase{"Fifo", "fifo", [](const ScratchDirectory& d) { mkfifo((d / "fifo").c_str(), 0666); }, 2,
@@ -211,12 +231,12 @@ TEST(Saving, AFullOrReadOnlyDiskLeavesTheOldFileAndSaysSo) {
     const fs::path disk = directory / "disk";
     fs::create_directory(disk);
     const MountedTmpfs tmpfs(disk, "size=8k");
-    if (!tmpfs.mounted()) GTEST_SKIP() << "mounting a tmpfs was refused: " << std::strerror(tmpfs.error());
+    if (!tmpfs.mounted()) GTEST_SKIP() << tmpfs.why_not();
     ASSERT_TRUE(fill(disk)) << "the disk is full";
 
     const PipedRun run = run_example(disk, "app");
     EXPECT_EQ(exit_status_of(run.status), 5) << "wait status " << run.status;
-    EXPECT_EQ(run.errors, "appgen: app: not saved: No space left on device\n");
+    EXPECT_EQ(run.errors, not_saved("app", ENOSPC) + "\n");
     const Entries before = {{"app", "old"}, {"filler", std::string(4096, 'f')}};
     EXPECT_EQ(entries_of(disk), before);
 
@@ -224,7 +244,7 @@ TEST(Saving, AFullOrReadOnlyDiskLeavesTheOldFileAndSaysSo) {
     ASSERT_TRUE(tmpfs.make_read_only());
     const PipedRun read_only = run_example(disk, "app");
     EXPECT_EQ(exit_status_of(read_only.status), 4) << "wait status " << read_only.status;
-    EXPECT_EQ(read_only.errors, "appgen: app: not saved: Read-only file system\n");
+    EXPECT_EQ(read_only.errors, not_saved("app", EROFS) + "\n");
     EXPECT_EQ(entries_of(disk), before);
 }
 
@@ -236,7 +256,7 @@ TEST(Saving, AFileSizeLimitUnderTheRecordLeavesTheOldFileAndSaysSo) {
     };
     ASSERT_EQ(example_record.size(), 328u);
     for (const LimitCase& limit : {LimitCase{328, 0, "", example_record},
-                                   LimitCase{327, 5, "appgen: app: not saved: File too large\n", "old"}}) {
+                                   LimitCase{327, 5, not_saved("app", EFBIG) + "\n", "old"}}) {
         ScratchDirectory directory;
         directory.write("app", "old");
         const PipedRun run = run_piped(
@@ -258,7 +278,7 @@ TEST(Saving, AFailedFlushLosesNothingOldAndAFailedRenameKeepsTheAnswers) {
                        .wrapper = strace_with({"-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:error=EIO"})},
                       example_input_lines("app") + "ab");
         EXPECT_EQ(exit_status_of(run.status), 7) << "wait status " << run.status;
-        EXPECT_EQ(run.errors, "appgen: app: not saved: Input/output error\n");
+        EXPECT_EQ(run.errors, not_saved("app", EIO) + "\n");
         EXPECT_EQ(entries_of(directory.path()), (Entries{{"app", "old"}}));
     }
     {
@@ -280,7 +300,7 @@ TEST(Saving, AFailedFlushLosesNothingOldAndAFailedRenameKeepsTheAnswers) {
         const auto& [kept_in, kept] = *entries.begin();
         EXPECT_EQ(kept, example_record);
         EXPECT_EQ(mode_of(directory / kept_in), 0600u);
-        EXPECT_EQ(run.errors, "appgen: app: not saved: Operation not permitted; the answers are in " + kept_in + "\n");
+        EXPECT_EQ(run.errors, not_saved("app", EPERM) + "; the answers are in " + kept_in + "\n");
     }
 }
 
@@ -348,7 +368,7 @@ TEST(Saving, WhatARenameWouldNotReplaceAsItStandsIsWrittenInPlace) {
     for (const InPlaceCase& param :
          {InPlaceCase{"saved", std::nullopt, 0, "", example_record},
           InPlaceCase{"cut by a file size limit", 327, 5,
-                      "appgen: locked/app: not saved: File too large; written in place, it is left cut\n",
+                      not_saved("locked/app", EFBIG) + "; written in place, it is left cut\n",
                       example_record.substr(0, 327)}}) {
         ScratchDirectory directory;
         chmod(directory.path().c_str(), 0755);
@@ -525,7 +545,7 @@ TEST_F(SaveFailingAtTheClose, AFullDiskIsSaidAndTheAnswersGoToAnotherName) {
     const fs::path disk = directory_ / "disk";
     fs::create_directory(disk);
     const MountedTmpfs tmpfs(disk, "size=8k");
-    if (!tmpfs.mounted()) GTEST_SKIP() << "mounting a tmpfs was refused: " << std::strerror(tmpfs.error());
+    if (!tmpfs.mounted()) GTEST_SKIP() << tmpfs.why_not();
     ASSERT_TRUE(fill(disk)) << "the disk is full";
 
     TerminalSession& session = start(appgen_program);
@@ -560,7 +580,7 @@ TEST_F(SaveFailingAtTheClose, AFileSizeLimitIsSaidAtEveryNameUntilTheInputEnds) 
     session.type("\x04");
     const int status = session.wait_for_exit();
     EXPECT_EQ(exit_status_of(status), 5) << "wait status " << status;
-    const std::string message = "appgen: other: not saved: File too large\r\n";
+    const std::string message = not_saved("other", EFBIG) + "\r\n";
     const std::string& output = session.output();
     ASSERT_GE(output.size(), message.size());
     EXPECT_EQ(output.substr(output.size() - message.size()), message);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -27,6 +28,17 @@ constexpr int black = 0, red = 1, brown = 3, light_grey = 7, dark_grey = 8, brig
               bright_white = 15;
 
 bool is_empty(const ScreenCell& cell) { return cell.character == U' ' && cell.background == black; }
+
+// Whether the C library has the locale and converts in it as Latin-1: musl
+// takes any name and speaks UTF-8 in it all the same.
+bool converts_as_latin1(const char* locale) {
+    if (!std::setlocale(LC_CTYPE, locale)) return false;
+    wchar_t e_acute = 0;
+    std::mbtowc(nullptr, nullptr, 0);
+    const bool latin1 = std::mbtowc(&e_acute, "\xe9", 1) == 1 && e_acute == L'\xe9';
+    std::setlocale(LC_CTYPE, "C");
+    return latin1;
+}
 
 // All the answers on one line: the interview runs through without waiting.
 std::string answers_on_one_line() {
@@ -365,8 +377,8 @@ TEST_F(Screens, ALatin1TerminalGetsItsOwnBytesAndStandInsForTheBlocks) {
     TerminalSession::Options options;
     options.program = appgen_plain_program;
     options.locale = "en_US.ISO-8859-1";
-    if (!std::setlocale(LC_CTYPE, options.locale.c_str())) GTEST_SKIP() << "no Latin-1 locale (localedef -i en_US -f ISO-8859-1)";
-    std::setlocale(LC_CTYPE, "C");
+    if (!converts_as_latin1(options.locale.c_str()))
+        GTEST_SKIP() << "no Latin-1 locale (glibc's localedef -i en_US -f ISO-8859-1)";
     TerminalSession& session = start(options);
     EXPECT_EQ(session.output().find('\xe2'), std::string::npos) << "no UTF-8";
     EXPECT_EQ(session.text(6, 15, 18), "#%%:") << "the logo reads in ASCII stand-ins";

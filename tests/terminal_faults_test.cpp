@@ -65,8 +65,10 @@ TEST_F(TerminalFaults, ASignalThatEndsTheRunHandsBackTheModesAndColoursAndEndsIt
 // with the file being written: each ends the run as the ones above do, and
 // the unfinished file goes too.
 TEST_F(TerminalFaults, EveryOtherSignalThatEndsTheRunUndoesAllAndEndsItByThatSignal) {
-    std::vector<int> signal_numbers = {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGSYS, SIGTRAP, SIGIO,
-                                       SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+    std::vector<int> signal_numbers = {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGSYS, SIGTRAP, SIGIO};
+#if defined(SIGRTMIN)  // the real-time signals, which macOS has not
+    signal_numbers.insert(signal_numbers.end(), {SIGRTMIN, SIGRTMIN + 1, SIGRTMAX});
+#endif
 #if defined(__linux__)
     signal_numbers.insert(signal_numbers.end(), {SIGPWR, SIGSTKFLT});
 #endif

@@ -2,7 +2,10 @@
 // terminfo's own word on bce, where this machine has the entry, and the
 // colours that COLORTERM and APPGEN_COLOURS choose.
 
+#include <array>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 

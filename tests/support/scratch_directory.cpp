@@ -1,5 +1,7 @@
 #include "support/scratch_directory.h"
 
+#include <unistd.h>  // mkdtemp, which macOS declares here and not in <stdlib.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
