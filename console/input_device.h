@@ -53,4 +53,5 @@ public:
 private:
     int fd_;
     bool terminal_ = false;
+    bool in_background_ = false;  // a terminal's, as the last wait found it
 };

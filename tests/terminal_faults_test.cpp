@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -129,50 +130,64 @@ TEST_F(TerminalFaults, AStoppedRunGivesTheTerminalBackAndTakesItAgainOnTheContin
 }
 
 // A shell with job control, as a user has one: Ctrl-Z in a line, then `bg`,
-// which continues the run in the background, then `fg`.
+// which continues the run in the background, then `fg`, which continues it
+// again under dash and only gives it the terminal under bash.
 TEST_F(TerminalFaults, ARunContinuedInTheBackgroundLeavesTheTerminalAloneUntilFg) {
-    TerminalSession::Options options = options_for("dash");
-    options.arguments = {"-i"};
-    options.environment = {{"PS1", "$ "}, {"ENV", ""}};
-    TerminalSession& session = start(options);
-    auto shell_prompts = [&session] {
-        return session.wait_until([&session] {
-            const std::string& output = session.output();
-            return output.size() >= 2 && output.compare(output.size() - 2, 2, "$ ") == 0;
-        });
+    struct Shell {
+        const char* program;
+        std::vector<std::string> arguments;
     };
-    session.type(appgen_program.string() + "\r");
-    ASSERT_TRUE(session.wait_until([&session] { return session.text(18).find("APPLiCATiON") != std::string::npos; }));
-    ASSERT_TRUE(session.follow_the_shells_job());
-    session.wait_for_input();
-    press("x");
-    session.type("ap\x1a");
-    ASSERT_TRUE(shell_prompts()) << "the shell takes the terminal after the stop";
-    expect_modes_restored();
+    const auto shells = std::to_array<Shell>({
+        {"dash", {"-i"}},
+        {"bash", {"--norc", "--noprofile", "--noediting", "-i"}},  // no line editor: no sequences of its own
+    });
+    for (const Shell& shell : shells) {
+        SCOPED_TRACE(shell.program);
+        TerminalSession::Options options = options_for(shell.program);
+        options.arguments = shell.arguments;
+        options.environment = {{"PS1", "$ "}, {"ENV", ""}};
+        TerminalSession& session = start(options);
+        auto shell_prompts = [&session] {
+            return session.wait_until([&session] {
+                const std::string& output = session.output();
+                return output.size() >= 2 && output.compare(output.size() - 2, 2, "$ ") == 0;
+            });
+        };
+        ASSERT_TRUE(shell_prompts());
+        session.type(appgen_program.string() + "\r");
+        ASSERT_TRUE(session.wait_until([&session] { return session.text(18).find("APPLiCATiON") != std::string::npos; }));
+        ASSERT_TRUE(session.follow_the_shells_job());
+        session.wait_for_input();
+        press("x");
+        session.type("ap\x1a");
+        ASSERT_TRUE(shell_prompts()) << "the shell takes the terminal after the stop";
+        expect_modes_restored();
 
-    const std::size_t before_bg = session.output().size();
-    session.type("bg\r");
-    ASSERT_TRUE(shell_prompts());
-    // The continue reaches the run, which then waits.
-    for (int i = 0; i < 200 && session.stopped(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    session.read_output();
-    expect_modes_restored();
-    EXPECT_EQ(session.output().find('\033', before_bg), std::string::npos)
-        << "nothing drawn in the background: " << testing::PrintToString(session.output().substr(before_bg));
-    EXPECT_FALSE(session.stopped()) << "the run waits for fg, not for a key it may not read";
+        const std::size_t before_bg = session.output().size();
+        session.type("bg\r");
+        ASSERT_TRUE(shell_prompts());
+        // The continue reaches the run, which then waits.
+        for (int i = 0; i < 200 && session.stopped(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        session.read_output();
+        expect_modes_restored();
+        EXPECT_EQ(session.output().find('\033', before_bg), std::string::npos)
+            << "nothing drawn in the background: " << testing::PrintToString(session.output().substr(before_bg));
+        EXPECT_FALSE(session.stopped()) << "the run waits for fg, not for a key it may not read";
 
-    session.type("fg\r");
-    session.wait_for_input();
-    EXPECT_TRUE(in_key_mode());
-    EXPECT_EQ(session.text(20, 1, 30), "Enter Name of Application : ap") << "drawn again, the line as it was";
-    line("p");
-    EXPECT_EQ(session.text(1, 1, 9), "Handle : ");
-    press("\x04");
-    press("n");
-    session.type("c");
-    EXPECT_TRUE(shell_prompts());
-    EXPECT_EQ(directory_.read("app"), record_of(example_up_to(0)));
+        session.type("fg\r");
+        session.wait_for_input();
+        EXPECT_TRUE(session.wait_until([this] { return in_key_mode(); })) << "the terminal taken back";
+        EXPECT_TRUE(session.wait_until([&session] { return session.text(20, 1, 30) == "Enter Name of Application : ap"; }))
+            << "drawn again, the line as it was";
+        line("p");
+        EXPECT_EQ(session.text(1, 1, 9), "Handle : ");
+        press("\x04");
+        press("n");
+        session.type("c");
+        EXPECT_TRUE(shell_prompts());
+        EXPECT_EQ(directory_.read("app"), record_of(example_up_to(0)));
+    }
 }
 
 TEST_F(TerminalFaults, AStopThatTheKernelDropsLeavesTheKeyWaitAsItWas) {

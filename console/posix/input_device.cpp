@@ -4,13 +4,14 @@
 #include <cerrno>
 #include <sys/select.h>
 #include <unistd.h>
+#include <utility>
 
 #include "console/posix/terminal_mode.h"
 #include "system/fd_io.h"
 
 namespace {
 
-constexpr std::chrono::seconds background_look{1};
+constexpr std::chrono::milliseconds background_look{200};
 
 }  // namespace
 
@@ -30,10 +31,17 @@ InputDevice::Outcome DescriptorInput::read(std::string& into, std::size_t room,
     for (;;) {
         if (RedrawSignals::take()) return Outcome::redraw;
         // In the background the terminal's keys are another's: the wait
-        // watches the signals alone (the continue of `fg`), and never reads,
-        // which would stop the program or change the terminal; it looks
-        // again each second, so that a terminal gone meanwhile is seen.
+        // watches the signals alone, and never reads, which would stop the
+        // program or change the terminal.  It looks again now and then, for
+        // a terminal gone meanwhile and for the foreground given back with
+        // no continue (bash's `fg` of a job that runs in the background
+        // sends none): then the terminal is taken back as after one.
         const bool watched = !terminal_ || !in_background_of(fd_);
+        if (watched && std::exchange(in_background_, false)) {
+            RedrawSignals::foreground_regained();
+            continue;
+        }
+        in_background_ = !watched;
         fd_set readable;
         FD_ZERO(&readable);
         if (watched) FD_SET(fd_, &readable);

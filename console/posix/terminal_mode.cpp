@@ -193,6 +193,8 @@ RedrawSignals::~RedrawSignals() {
 
 const sigset_t* RedrawSignals::wait_mask() { return redraw_handled ? &wait_mask_while_handled : nullptr; }
 
+void RedrawSignals::foreground_regained() { continue_in_key_modes(SIGCONT); }
+
 bool RedrawSignals::take() {
     const bool requested = redraw_requested != 0;
     redraw_requested = 0;

@@ -58,6 +58,10 @@ public:
     static const sigset_t* wait_mask();
     // Whether a redraw signal came since the last call.
     static bool take();
+    // The program is in the terminal's foreground again without a continue
+    // having said so: the terminal is taken back in key mode, and a redraw
+    // is asked for, as a continue in the foreground does.
+    static void foreground_regained();
 
 private:
     bool wanted_;
