@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/terminal_traits.h"
+#include "console/render/terminal_traits.h"
 
 namespace {
 
