@@ -16,10 +16,10 @@
 #include <array>
 
 #include "console/console.h"
-#include "interview/record/application_record.h"
+#include "interview/form.h"
 #include "interview/lettering.h"
 #include "interview/not_saved.h"
-#include "interview/question_table.h"
+#include "interview/record/application_record.h"
 #include "screens/credits_screen.h"
 #include "screens/title_screen.h"
 #if SUBMISSION_NOTICE
@@ -94,7 +94,7 @@ void save_under_another_name(Console& console, ApplicationRecord& record, std::s
         // The failure that the end of the run reports stays the save's.
         if (length == 0) return;
         record.open_record(console.as_typed({application_name.data(), length}));
-        for (const Question& question : question_table.questions) {
+        for (const Question& question : form) {
             const auto answer = static_cast<std::size_t>(question.key);
             record.append_answer(question.key, std::string_view(answers[answer].data(), lengths[answer]));
         }
@@ -122,11 +122,11 @@ bool interview(Console& console, ApplicationRecord& record) {
     console.clear_screen();
     console.move_cursor(1, 1);
 
-    for (const Question& question : question_table.questions) {
+    for (const Question& question : form) {
         if (question.starts_free_text) {
             console.clear_screen();
             console.move_cursor(1, 1);
-            for (std::string_view text : question_table.free_text_screen) console.write_text(text);
+            for (std::string_view text : free_text_screen) console.write_text(text);
         }
         for (std::string_view piece : question.prompt)
             if (!piece.empty()) console.write_text(piece);

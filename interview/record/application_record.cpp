@@ -73,7 +73,7 @@ void ApplicationRecord::open_new_plain_file() {
 
 void ApplicationRecord::append_answer(QuestionKey key, std::string_view answer) {
     if (state_ != State::open) return;
-    put(record_labels[static_cast<std::size_t>(key)].label);
+    put(form[static_cast<std::size_t>(key)].label);
     put(answer);
 }
 
@@ -136,9 +136,3 @@ void ApplicationRecord::keep_answers_in(std::string path) {
     if (!kept_in_.empty() && kept_in_ != path) record_files::remove_kept(kept_in_);
     kept_in_ = std::move(path);
 }
-
-static_assert([] {
-    for (std::size_t i = 0; i < record_labels.size(); ++i)
-        if (static_cast<std::size_t>(record_labels[i].key) != i) return false;
-    return true;
-}(), "record labels are looked up by their key's place");
