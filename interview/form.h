@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "screens/colours.h"
+
 enum class QuestionKey : unsigned char {
     handle, full_name, state, country, voice_number, birth_date, computer, computer_type,
     modem_rate, underground_time, phreaking, anarchy, hacking, virii, cracking, training,
@@ -38,67 +40,102 @@ struct Question {
 // blank after their colon.
 inline constexpr auto form = [] {
     using enum QuestionKey;
+    using namespace colour;
     return std::to_array<Question>({
-    {handle, {"\033[1;31mH\033[0;31ma\033[1;30mndle : "}, 9, 1, "Handle : "},
-    {full_name, {"\033[1;31mF\033[0;31mu\033[1;30mll \033[1;31mN\033[0;31ma\033[1;30mme : "}, 12, 2, "\nName : "},
-    {state, {"\033[1;31mS\033[0;31m\033[1;30mtate/\033[1;31mP\033[0;31mr\033[1;30movince : "}, 17, 3, "\nState : "},
-    {country, {"\033[1;31mC\033[0;31mo\033[1;30muntry : "}, 10, 4, "\nCountry : "},
-    {voice_number, {"\033[1;31mV\033[0;31mo\033[1;30mice \033[1;31mN\033[0;31mu\033[1;30mmber : "}, 15, 5,
-     "\nPhone : "},
-    {birth_date, {"\033[1;31mD\033[0;31ma\033[1;30mte \033[1;31mof \033[1;31mb\033[0;31mi\033[1;30mrth : "},
-     16, 6, "\nDOB : "},
-    {computer,
-     {"\033[1;31mW\033[0;31mh\033[1;30mat \033[1;31mc\033[0;31mo\033[1;30mmputer \033[1;31md\033[1;30mo "
-      "\033[1;31my\033[0;31mo\033[1;30mu \033[1;31mu\033[0;31ms\033[1;30me : "},
-     27, 7, "\nComputer : "},
-    {computer_type,
-     {"\033[1;31mW\033[0;31mh\033[1;30mat \033[1;31mt\033[0;31my\033[1;30mpe \033[1;31ma\033[0;31mn\033[1;30md "
-      "\033[1;31ms\033[0;31mp\033[1;30meed : "},
-     22, 8, "\nType : "},
-    {modem_rate,
-     {"\033[1;31mW\033[0;31mh\033[1;30mat \033[1;31ms\033[0;31mp\033[1;30meed \033[1;31mo\033[1;30mf "
-      "\033[1;31mm\033[0;31mo\033[1;30mdem : "},
-     22, 9, "\nModem : "},
-    {underground_time,
-     {"\033[1;31mH\033[0;31mo\033[1;30mw \033[1;31ml\033[0;31mo\033[1;30mng \033[1;31mh\033[0;31ma\033[1;30mve "
-      "\033[1;31my\033[0;31mo\033[1;30mu \033[1;31mb\033[0;31me\033[1;30men \033[1;31mi\033[0;31mn\033[1;30mterested "
-      "\033[1;31mi",
-      "\033[1;30mn \033[1;31mt\033[0;31mh\033[1;30me \033[1;31mc\033[0;31mo\033[1;30mmuter \033[1;31mu\033[0;31mn"
-      "\033[1;30mderground : "},
-     63, 10, "\nUnderground : "},
-    {phreaking,
-     {"\033[1;31mW\033[0;31mh\033[1;30mat \033[1;31ms\033[0;31mk\033[1;30mills \033[1;31mh\033[0;31ma\033[1;30mve "
-      "\033[1;31my\033[0;31mo\033[1;30mu \033[1;31ma\033[0;31mq\033[1;30muired :  \033[1;31mP\033[0;31mH"
-      "\033[1;30mREAKING \033[1;31m[ ]"},
-     44, 11, "\nPhreak : "},
-    {anarchy, {"                                \033[1;31mA\033[0;31mN\033[1;30mARCHY   \033[1;31m[ ]"}, 44, 12,
-     "\nAnarchy : "},
-    {hacking, {"                                \033[1;31mH\033[0;31mA\033[1;30mCKING   \033[1;31m[ ]"}, 44, 13,
-     "\nHacking : "},
-    {virii,
-     {"                                \033[1;31mV\033[0;31mI\033[1;30mRII     \033[1;31m[ ] (\033[1;31mW\033[0;31mr"
-      "\033[1;30miting)"},
-     44, 14, "\nVirrii : "},
-    {cracking, {"                                \033[1;31mC\033[0;31mR\033[1;30mACKING  \033[1;31m[ ]"}, 44, 15,
-     "\nCrack : "},
-    {training, {"                                \033[1;31mT\033[0;31mR\033[1;30mAINING  \033[1;31m[ ]"}, 44, 16,
-     "\nTrain : "},
-    {carding, {"                                \033[1;31mC\033[0;31mA\033[1;30mRDING   \033[1;31m[ ]"}, 44, 17,
-     "\nCard : "},
-    {vmb_hacking,
-     {"                                \033[1;31mV\033[0;31mM\033[1;30mB \033[1;31mH\033[0;31mA\033[1;30mCK  "
-      "\033[1;31m[ ]"},
-     44, 18, "\nVMB Hacking : "},
-    {coding, {"                                \033[1;31mC\033[0;31mO\033[1;30mDING    \033[1;31m[ ]"}, 44, 19,
-     "\nCoding : "},
-    {vga_graphics,
-     {"                                \033[1;31mV\033[0;31mG\033[1;30mA \033[1;31mG\033[0;31mF\033[1;30mX   "
-      "\033[1;31m[ ]"},
-     44, 20, "\nVGA Grafix : "},
-    // The free-text lines carry no name.
-    {.key = recent_1, .prompt = {}, .column = 2, .row = 2, .label = "\n : ", .starts_free_text = true},
-    {.key = recent_2, .prompt = {}, .column = 2, .row = 3, .label = "\n : "},
-    {.key = recent_3, .prompt = {}, .column = 2, .row = 4, .label = "\n : "},
+        {handle, {screen_text<bright_red, "H", red_on_black, "a", dark_grey, "ndle : ">}, 9, 1, "Handle : "},
+        {full_name,
+         {screen_text<bright_red, "F", red_on_black, "u", dark_grey, "ll ",
+                      bright_red, "N", red_on_black, "a", dark_grey, "me : ">},
+         12, 2, "\nName : "},
+        {state,
+         {screen_text<bright_red, "S", red_on_black, dark_grey, "tate/",
+                      bright_red, "P", red_on_black, "r", dark_grey, "ovince : ">},
+         17, 3, "\nState : "},
+        {country, {screen_text<bright_red, "C", red_on_black, "o", dark_grey, "untry : ">}, 10, 4, "\nCountry : "},
+        {voice_number,
+         {screen_text<bright_red, "V", red_on_black, "o", dark_grey, "ice ",
+                      bright_red, "N", red_on_black, "u", dark_grey, "mber : ">},
+         15, 5, "\nPhone : "},
+        {birth_date,
+         {screen_text<bright_red, "D", red_on_black, "a", dark_grey, "te ",
+                      bright_red, "of ",
+                      bright_red, "b", red_on_black, "i", dark_grey, "rth : ">},
+         16, 6, "\nDOB : "},
+        {computer,
+         {screen_text<bright_red, "W", red_on_black, "h", dark_grey, "at ",
+                      bright_red, "c", red_on_black, "o", dark_grey, "mputer ",
+                      bright_red, "d", dark_grey, "o ",
+                      bright_red, "y", red_on_black, "o", dark_grey, "u ",
+                      bright_red, "u", red_on_black, "s", dark_grey, "e : ">},
+         27, 7, "\nComputer : "},
+        {computer_type,
+         {screen_text<bright_red, "W", red_on_black, "h", dark_grey, "at ",
+                      bright_red, "t", red_on_black, "y", dark_grey, "pe ",
+                      bright_red, "a", red_on_black, "n", dark_grey, "d ",
+                      bright_red, "s", red_on_black, "p", dark_grey, "eed : ">},
+         22, 8, "\nType : "},
+        {modem_rate,
+         {screen_text<bright_red, "W", red_on_black, "h", dark_grey, "at ",
+                      bright_red, "s", red_on_black, "p", dark_grey, "eed ",
+                      bright_red, "o", dark_grey, "f ",
+                      bright_red, "m", red_on_black, "o", dark_grey, "dem : ">},
+         22, 9, "\nModem : "},
+        {underground_time,
+         {screen_text<bright_red, "H", red_on_black, "o", dark_grey, "w ",
+                      bright_red, "l", red_on_black, "o", dark_grey, "ng ",
+                      bright_red, "h", red_on_black, "a", dark_grey, "ve ",
+                      bright_red, "y", red_on_black, "o", dark_grey, "u ",
+                      bright_red, "b", red_on_black, "e", dark_grey, "en ",
+                      bright_red, "i", red_on_black, "n", dark_grey, "terested ",
+                      bright_red, "i">,
+          screen_text<dark_grey, "n ",
+                      bright_red, "t", red_on_black, "h", dark_grey, "e ",
+                      bright_red, "c", red_on_black, "o", dark_grey, "muter ",
+                      bright_red, "u", red_on_black, "n", dark_grey, "derground : ">},
+         63, 10, "\nUnderground : "},
+        {phreaking,
+         {screen_text<bright_red, "W", red_on_black, "h", dark_grey, "at ",
+                      bright_red, "s", red_on_black, "k", dark_grey, "ills ",
+                      bright_red, "h", red_on_black, "a", dark_grey, "ve ",
+                      bright_red, "y", red_on_black, "o", dark_grey, "u ",
+                      bright_red, "a", red_on_black, "q", dark_grey, "uired :  ",
+                      bright_red, "P", red_on_black, "H", dark_grey, "REAKING ",
+                      bright_red, "[ ]">},
+         44, 11, "\nPhreak : "},
+        {anarchy,
+         {screen_text<blanks<32>, bright_red, "A", red_on_black, "N", dark_grey, "ARCHY   ", bright_red, "[ ]">},
+         44, 12, "\nAnarchy : "},
+        {hacking,
+         {screen_text<blanks<32>, bright_red, "H", red_on_black, "A", dark_grey, "CKING   ", bright_red, "[ ]">},
+         44, 13, "\nHacking : "},
+        {virii,
+         {screen_text<blanks<32>, bright_red, "V", red_on_black, "I", dark_grey, "RII     ", bright_red, "[ ] (",
+                      bright_red, "W", red_on_black, "r", dark_grey, "iting)">},
+         44, 14, "\nVirrii : "},
+        {cracking,
+         {screen_text<blanks<32>, bright_red, "C", red_on_black, "R", dark_grey, "ACKING  ", bright_red, "[ ]">},
+         44, 15, "\nCrack : "},
+        {training,
+         {screen_text<blanks<32>, bright_red, "T", red_on_black, "R", dark_grey, "AINING  ", bright_red, "[ ]">},
+         44, 16, "\nTrain : "},
+        {carding,
+         {screen_text<blanks<32>, bright_red, "C", red_on_black, "A", dark_grey, "RDING   ", bright_red, "[ ]">},
+         44, 17, "\nCard : "},
+        {vmb_hacking,
+         {screen_text<blanks<32>, bright_red, "V", red_on_black, "M", dark_grey, "B ",
+                      bright_red, "H", red_on_black, "A", dark_grey, "CK  ", bright_red, "[ ]">},
+         44, 18, "\nVMB Hacking : "},
+        {coding,
+         {screen_text<blanks<32>, bright_red, "C", red_on_black, "O", dark_grey, "DING    ", bright_red, "[ ]">},
+         44, 19, "\nCoding : "},
+        {vga_graphics,
+         {screen_text<blanks<32>, bright_red, "V", red_on_black, "G", dark_grey, "A ",
+                      bright_red, "G", red_on_black, "F", dark_grey, "X   ", bright_red, "[ ]">},
+         44, 20, "\nVGA Grafix : "},
+        // The free-text lines carry no name.
+        {.key = recent_1, .prompt = {}, .column = 2, .row = 2, .label = "\n : ", .starts_free_text = true},
+        {.key = recent_2, .prompt = {}, .column = 2, .row = 3, .label = "\n : "},
+        {.key = recent_3, .prompt = {}, .column = 2, .row = 4, .label = "\n : "},
     });
 }();
 
@@ -107,19 +144,25 @@ inline constexpr std::size_t question_count = form.size();
 // A heading, three boxes on rows 2 to 4, an empty row, and four lines about
 // the group ending in a colour reset, so that the lines typed into the boxes
 // echo light grey.
-inline constexpr auto free_text_screen = std::to_array<std::string_view>({
-    "\033[1;31mP\033[1;30mlease \033[1;31me\033[1;30mlighten \033[1;31mu\033[1;30ms \033[1;31mo\033[1;30mn "
-    "\033[1;31ma\033[1;30mnything \033[1;31my\033[1;30mou \033[1;31mh\033[1;30mave \033[1;31mC\033[1;30mracked/"
-    "\033[1;31mP\033[1;30mhreaked/\033[1;31mH\033[1;30macked/\033[1;31me\033[1;30mtc. \033[1;31mr\033[1;30mecently",
-    "\n\033[1;31m[\033[1;34m                                                                      \033[1;31m]",
-    "\n\033[1;31m[\033[1;34m                                                                      \033[1;31m]",
-    "\n\033[1;31m[\033[1;34m                                                                      \033[1;31m]",
-    "\n",
-    "\n\033[1;34mNow, VoRN is NOT an ELiT3 r0d3nt group, you dont have to be really good",
-    "\nat anything, if you want to lend a hand, or learn more about CUD trades",
-    "\nno problem, dont be intimidated by the large PC groups that call",
-    "\neveryone LAMERS ... Although if you are a true lamer : 'hEy gOt AnY wAreZ?'\n\033[0;0m",
-});
+inline constexpr auto free_text_screen = [] {
+    using namespace colour;
+    return std::to_array<std::string_view>({
+        screen_text<bright_red, "P", dark_grey, "lease ", bright_red, "e", dark_grey, "lighten ",
+                    bright_red, "u", dark_grey, "s ", bright_red, "o", dark_grey, "n ",
+                    bright_red, "a", dark_grey, "nything ", bright_red, "y", dark_grey, "ou ",
+                    bright_red, "h", dark_grey, "ave ", bright_red, "C", dark_grey, "racked/",
+                    bright_red, "P", dark_grey, "hreaked/", bright_red, "H", dark_grey, "acked/",
+                    bright_red, "e", dark_grey, "tc. ", bright_red, "r", dark_grey, "ecently">,
+        screen_text<"\n", bright_red, "[", bright_blue, blanks<70>, bright_red, "]">,
+        screen_text<"\n", bright_red, "[", bright_blue, blanks<70>, bright_red, "]">,
+        screen_text<"\n", bright_red, "[", bright_blue, blanks<70>, bright_red, "]">,
+        "\n",
+        screen_text<"\n", bright_blue, "Now, VoRN is NOT an ELiT3 r0d3nt group, you dont have to be really good">,
+        "\nat anything, if you want to lend a hand, or learn more about CUD trades",
+        "\nno problem, dont be intimidated by the large PC groups that call",
+        screen_text<"\neveryone LAMERS ... Although if you are a true lamer : 'hEy gOt AnY wAreZ?'\n", normal_twice>,
+    });
+}();
 
 // ---------------------------------------------------------------------------
 // What the driver and the record writer take for granted of the rows

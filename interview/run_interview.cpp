@@ -20,6 +20,7 @@
 #include "interview/lettering.h"
 #include "interview/not_saved.h"
 #include "interview/record/application_record.h"
+#include "screens/colours.h"
 #include "screens/credits_screen.h"
 #include "screens/title_screen.h"
 #if SUBMISSION_NOTICE
@@ -28,9 +29,13 @@
 
 namespace {
 
-constexpr std::string_view file_name_prompt =
-    "\033[1;31mE\033[0;31mn\033[1;30mter \033[1;31mN\033[0;31ma\033[1;30mme \033[1;31mo\033[1;30mf "
-    "\033[1;31mA\033[0;31mp\033[1;30mplication : ";
+using namespace colour;
+
+constexpr std::string_view file_name_prompt = screen_text<
+    bright_red, "E", red_on_black, "n", dark_grey, "ter ",
+    bright_red, "N", red_on_black, "a", dark_grey, "me ",
+    bright_red, "o", dark_grey, "f ",
+    bright_red, "A", red_on_black, "p", dark_grey, "plication : ">;
 
 // The title screen leaves the cursor at the start of row 20.
 constexpr std::int16_t prompt_row = 20;
