@@ -170,20 +170,6 @@ inline constexpr auto free_text_screen = [] {
 
 namespace form_checks {
 
-// The characters a text puts on the screen: its control sequences left out.
-constexpr std::size_t visible_length(std::string_view text) {
-    std::size_t length = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] != '\033') {
-            ++length;
-            continue;
-        }
-        while (++at < text.size() && !(text[at] >= 0x40 && text[at] <= 0x7E && text[at] != '[')) {
-        }
-    }
-    return length;
-}
-
 constexpr bool keys_are_places() {
     for (std::size_t i = 0; i < form.size(); ++i)
         if (static_cast<std::size_t>(form[i].key) != i) return false;
