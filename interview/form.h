@@ -7,7 +7,9 @@
 // prompts, each followed by a cursor move to the cell where its word is
 // typed; rows 21 to 23 are the free-text lines, typed into the boxes of the
 // free-text screen, which is written before the first of them.  The driver
-// walks the rows; the record writer looks up a row's label by its key.
+// walks the rows; the record writer looks up a row's label by its key.  The
+// prompts are written in the screens' vocabulary and joined into their
+// constant bytes when the program is built.
 
 #include <array>
 #include <cstddef>
@@ -216,6 +218,6 @@ constexpr bool free_text_starts_once() {
 static_assert(form_checks::keys_are_places(), "each row's key is its place: a row was left out or moved");
 static_assert(form.back().key == QuestionKey::recent_3, "every key has its row");
 static_assert(form_checks::labels_make_lines(), "a label is missing, or does not start its line");
-static_assert(form_checks::answers_fit(), "an answer's room is more than the driver holds");
+static_assert(form_checks::answers_fit(), "an answer's room is none, or more than the driver holds");
 static_assert(form_checks::cells_follow_colons(), "a question's cell is not after its colon");
 static_assert(form_checks::free_text_starts_once(), "one row starts the free text");
