@@ -2,6 +2,7 @@
 // the application file byte for byte, and the output as an ANSI recording.
 
 #include <algorithm>
+#include <regex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -221,6 +222,39 @@ TEST(PipedInterview, EscapeOrNoInputAtTheTitleEndsTheRunWithoutAFile) {
         EXPECT_EQ(directory.entry_count(), 1u);
         EXPECT_EQ(run.output.find("Enter"), std::string::npos) << "nothing after the title screen";
         EXPECT_NE(run.output.find("\033[0;1;30m01\341\r\n"), std::string::npos);
+    }
+}
+
+// --help and --version answer on standard output and ask nothing; any
+// other command line but the door's is ignored.
+TEST(PipedInterview, HelpAndVersionAskNothingAndAnyOtherCommandLineIsIgnored) {
+    struct CommandCase {
+        std::filesystem::path program;
+        std::vector<std::string> arguments;
+        std::string output_pattern;  // the whole output; empty: the interview ran
+    };
+    const auto commands = std::to_array<CommandCase>({
+        {appgen_program, {"--version"}, "appgen [0-9]+\\.[0-9]+\\.[0-9]+\n"},
+        {appgen_plain_program, {"--version", "--help"}, "appgen-plain [0-9]+\\.[0-9]+\\.[0-9]+\n"},
+        {appgen_program, {"--help"}, "Usage: appgen\n       appgen --door32 DOOR32\\.SYS\n[\\s\\S]*--version[\\s\\S]*"},
+        {appgen_plain_program, {"--help"}, "Usage: appgen-plain\n[\\s\\S]*"},
+        {appgen_program, {"--versions"}, ""},
+        {appgen_program, {"app.txt", "--help"}, ""},
+    });
+    for (const CommandCase& command : commands) {
+        const std::string described = command.program.filename().string() + " " + command.arguments[0];
+        ScratchDirectory directory;
+        const PipedRun run =
+            run_piped({.program = command.program, .arguments = command.arguments, .directory = directory.path()},
+                      example_input_lines("app") + "ab");
+        EXPECT_TRUE(exited_with_zero(run.status)) << described;
+        EXPECT_EQ(run.errors, "") << described;
+        if (command.output_pattern.empty()) {
+            EXPECT_EQ(directory.read("app"), example_record) << described;
+        } else {
+            EXPECT_TRUE(std::regex_match(run.output, std::regex(command.output_pattern))) << described << ": " << run.output;
+            EXPECT_EQ(directory.entry_count(), 0u) << described;
+        }
     }
 }
 
