@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"LastWordWithoutLineEnd", "app\n" + words(0, 23), "app", example_record},
         RecordCase{"AnswerCutAt19AndTheRestDropped",
                    "app\n" + nineteen + "TUVWXYZ " + words(1, 23) + "\n", "app", record_of(example_with({{0, nineteen}}))},
-        RecordCase{"FileNameCutAt13", "abcdefghijklmnopq " + words(0, 23) + "\n", "abcdefghijklm", example_record},
+        RecordCase{"FileNameOf13Characters", "abcdefghijklm " + words(0, 23) + "\n", "abcdefghijklm", example_record},
         RecordCase{"BytesAbove127Unchanged", "app\n\x82t\xe9 " + words(1, 23) + "\n", "app",
                    record_of(example_with({{0, "\x82t\xe9"}}))},
         RecordCase{"EveryByteAbove127", "app\n" + high_byte_words() + " " + words(7, 23) + "\n", "app",
@@ -171,24 +171,24 @@ TEST(PipedInterview, TheFirst512BytesOfTextReachTheNewFileWhileTheInterviewRuns)
 }
 
 TEST(PipedInterview, MemoryDoesNotGrowWithTheInput) {
-    // The name sent a megabyte at a time, so that this process stays small
-    // too (a child's peak counts what it held before its exec).
-    auto peak_for = [](std::size_t name_megabytes) {
+    // The first answer sent a megabyte at a time, so that this process
+    // stays small too (a child's peak counts what it held before its exec).
+    auto peak_for = [](std::size_t answer_megabytes) {
         ScratchDirectory directory;
         PipedProcess process({.program = appgen_program, .directory = directory.path()});
-        process.send("kapp");
+        process.send("kapp\nNightowl");
         const std::string megabyte(1 << 20, 'n');
-        for (std::size_t i = 0; i < name_megabytes; ++i) process.send(megabyte);
-        process.send("\n" + words(0, 23) + "\nab");
+        for (std::size_t i = 0; i < answer_megabytes; ++i) process.send(megabyte);
+        process.send(" " + words(1, 23) + "\nab");
         EXPECT_TRUE(exited_with_zero(process.finish()));
         EXPECT_EQ(directory.entry_count(), 1u);
         return process.peak_kilobytes();
     };
     const long small = peak_for(0);
-    // A name of 100 MB with no line end: its bytes past 13 are skipped as
-    // they are read.
+    // An answer of 100 MB with no line end: its bytes past 19 are skipped
+    // as they are read.
     const long large = peak_for(100);
-    EXPECT_LT(large, small + 4096) << small << " KiB for a short name, " << large << " KiB for 100 MB";
+    EXPECT_LT(large, small + 4096) << small << " KiB for a short answer, " << large << " KiB for 100 MB";
 }
 
 TEST(PipedInterview, CrLfIsOneEnterAtAKeyAndTheRunWaitsForTheNext) {

@@ -222,6 +222,10 @@ INSTANTIATE_TEST_SUITE_P(
                      chmod((d / "app").c_str(), 0444);
                  },
                  4, "appgen: app: not saved: Read-only file\n", {{"app", "old"}}},
+        // Cut, it would be another file's name.
+        NameCase{"LongerThan13Characters", "notes.txt.bak2",
+                 [](const ScratchDirectory& d) { d.write("notes.txt.bak", "notes"); }, 2,
+                 "appgen: notes.txt.bak...: not saved: Name too long\n", {{"notes.txt.bak", "notes"}}},
         NameCase{"ZeroByte", std::string("ap\0p", 4), nullptr, 2,
                  "appgen: ap\\000p: not saved: Zero byte in the name\n", {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -464,6 +468,7 @@ protected:
 
 TEST_F(TerminalSaving, ANameThatCannotBeUsedIsSaidBelowThePromptWhichAsksAgain) {
     TerminalSession& session = start(appgen_plain_program);
+    session.resize(80, 24);  // enough, however many lines are typed for the name
     press("x");
     std::vector<std::string> title;
     for (int row = 1; row < 20; ++row) title.push_back(session.text(row));
@@ -478,6 +483,14 @@ TEST_F(TerminalSaving, ANameThatCannotBeUsedIsSaidBelowThePromptWhichAsksAgain) 
     EXPECT_EQ(session.cursor_row(), 20);
     for (int row = 1; row < 20; ++row) EXPECT_EQ(session.text(row), title[row - 1]) << "row " << row;
 
+    // Enter alone is taken back: the next name is typed on the prompt's
+    // row, never over the reason.
+    for (int i = 0; i < 6; ++i) line("");
+    press("ok");
+    EXPECT_EQ(session.text(20), padded("Enter Name of Application : ok"));
+    EXPECT_EQ(session.text(21), padded("No such directory"));
+    EXPECT_EQ(session.text(24), padded(""));
+    press("\x7f\x7f");
     line(".");
     EXPECT_EQ(session.text(21), padded("Is a directory")) << "the earlier reason is gone";
     EXPECT_EQ(session.text(20), padded("Enter Name of Application : "));

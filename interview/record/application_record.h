@@ -65,7 +65,7 @@ inline constexpr std::array<RecordLabel, question_count> record_labels = {{
 // would hang the run, write to a device, or take away what is not the
 // applicant's to replace.
 enum class Refusal {
-    no_name, zero_byte, directory, not_a_regular_file, others_link, program_stream, read_only, not_plain, exists,
+    no_name, cut, zero_byte, directory, not_a_regular_file, others_link, program_stream, read_only, not_plain, exists,
 };
 
 // What kept the answers from the file of their name.
@@ -97,8 +97,9 @@ public:
 
     // Starts the new file for the name.  A name that cannot be used fails
     // the record, and another may then be tried; so may another after a
-    // close that failed, for the same answers again.
-    void open_record(std::string_view name);
+    // close that failed, for the same answers again.  A name cut from a
+    // longer word is refused: it is another file's.
+    void open_record(std::string_view name, bool cut = false);
     // Puts the key's record label and then the answer into the record.
     void append_answer(QuestionKey key, std::string_view answer);
     // Writes out what is held back and puts the file in place of the name.
