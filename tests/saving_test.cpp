@@ -359,42 +359,62 @@ TEST(Saving, AnotherUsersLinkInAStickyDirectoryThatAllMayWriteIsNotFollowed) {
     }
 }
 
-TEST(Saving, WhatARenameWouldNotReplaceAsItStandsIsWrittenInPlace) {
+// Written in place, the old bytes are in a backup on the disk before the
+// file is cut, and the backup goes once the record is there: beside the
+// file, or in the user's state directory where the file's directory takes
+// no new file.  Where neither takes one, the name is refused.
+TEST(Saving, WhatARenameWouldNotReplaceAsItStandsIsWrittenInPlaceAfterABackup) {
     // A directory that the user may not write, with the user's file in it:
     // root runs the program as another user for that.
     const bool as_root = geteuid() == 0;
     struct InPlaceCase {
         const char* name;
         std::optional<rlim_t> file_size_limit;
+        bool state_directory;  // XDG_STATE_HOME given, or neither it nor HOME
         int status;
         std::string errors, app;
     };
+    const std::string old(1000, 'o');
     for (const InPlaceCase& param :
-         {InPlaceCase{"saved", std::nullopt, 0, "", example_record},
-          InPlaceCase{"cut by a file size limit", 327, 5,
-                      not_saved("locked/app", EFBIG) + "; written in place, it is left cut\n",
-                      example_record.substr(0, 327)}}) {
+         {InPlaceCase{"saved", std::nullopt, true, 0, "", example_record},
+          InPlaceCase{"a file size limit below the record, found before the cut", 327, true, 5,
+                      not_saved("locked/app", EFBIG) + "\n", old},
+          InPlaceCase{"no place for a backup", std::nullopt, false, 4,
+                      "appgen: locked/app: not saved: No place for a backup\n", old}}) {
         ScratchDirectory directory;
         chmod(directory.path().c_str(), 0755);
-        const fs::path locked = directory / "locked";
+        const fs::path locked = directory / "locked", state = directory / "state";
         fs::create_directory(locked);
-        directory.write("locked/app", std::string(1000, 'o'));
-        if (as_root) ASSERT_EQ(chown((locked / "app").c_str(), nobody, nobody), 0);
-        else chmod(locked.c_str(), 0555);
+        fs::create_directory(state);
+        directory.write("locked/app", old);
+        if (as_root) {
+            ASSERT_EQ(chown((locked / "app").c_str(), nobody, nobody), 0);
+            ASSERT_EQ(chown(state.c_str(), nobody, nobody), 0);
+        } else {
+            chmod(locked.c_str(), 0555);
+        }
         const ino_t inode = facts_of(locked / "app").st_ino;
 
         PipedProcess::Options options{.program = appgen_program, .directory = directory.path(),
                                       .file_size_limit = param.file_size_limit};
         if (as_root) options.user = nobody;
+        if (param.state_directory) options.environment = {{"XDG_STATE_HOME", state.string()}};
+        else options.environment = {{"XDG_STATE_HOME", ""}, {"HOME", ""}};
         const PipedRun run = run_piped(options, example_input_lines("locked/app") + "ab");
         chmod(locked.c_str(), 0755);
         EXPECT_EQ(exit_status_of(run.status), param.status) << param.name << ": wait status " << run.status;
         EXPECT_EQ(run.errors, param.errors) << param.name;
         EXPECT_EQ(entries_of(locked), (Entries{{"app", param.app}})) << param.name;
         EXPECT_EQ(facts_of(locked / "app").st_ino, inode) << param.name;
+        const Entries state_after = param.state_directory ? Entries{{"appgen", "<directory>"}} : Entries{};
+        EXPECT_EQ(entries_of(state), state_after) << param.name << ": the backup gone";
+        if (param.state_directory) {
+            EXPECT_EQ(mode_of(state / "appgen"), 0700u) << param.name;
+        }
     }
 
-    // A file of two names: both hold the new record.
+    // A file of two names: both hold the new record, and the backup beside
+    // them is gone.
     ScratchDirectory directory;
     directory.write("app", "old");
     fs::create_hard_link(directory / "app", directory / "twin");
@@ -402,6 +422,35 @@ TEST(Saving, WhatARenameWouldNotReplaceAsItStandsIsWrittenInPlace) {
     EXPECT_TRUE(exited_with_zero(run.status)) << "wait status " << run.status;
     EXPECT_EQ(entries_of(directory.path()), (Entries{{"app", example_record}, {"twin", example_record}}));
     EXPECT_EQ(facts_of(directory / "app").st_nlink, 2u);
+}
+
+TEST(Saving, AWriteInPlaceThatFailsAfterTheCutPutsTheOldBytesBackOrLeavesThemInTheBackup) {
+    if (!strace_available()) GTEST_SKIP() << "strace is needed to fail the writes";
+    struct FailedWrite {
+        const char* name;
+        const char* when;  // the writes to the file that fail
+        std::string errors;
+        Entries after;
+    };
+    for (const FailedWrite& failed :
+         {FailedWrite{"the record's write", "1", not_saved("app", ENOSPC) + "\n",
+                      {{"app", "old bytes"}, {"twin", "old bytes"}}},
+          FailedWrite{"and the old bytes' write", "1+",
+                      not_saved("app", ENOSPC) + "; written in place, it is left cut; its old contents are in app.~1~\n",
+                      {{"app", ""}, {"app.~1~", "old bytes"}, {"twin", ""}}}}) {
+        ScratchDirectory directory;
+        directory.write("app", "old bytes");
+        fs::create_hard_link(directory / "app", directory / "twin");
+        const std::string file = (directory / "app").string();
+        const PipedRun run = run_piped(
+            {.program = appgen_program, .directory = directory.path(),
+             .wrapper = strace_with({"-o", "/dev/null", "-P", file, "-e", "trace=write", "-e",
+                                     std::string("inject=write:error=ENOSPC:when=") + failed.when})},
+            example_input_lines("app") + "ab");
+        EXPECT_EQ(exit_status_of(run.status), 5) << failed.name << ": wait status " << run.status;
+        EXPECT_EQ(run.errors, failed.errors) << failed.name;
+        EXPECT_EQ(entries_of(directory.path()), failed.after) << failed.name;
+    }
 }
 
 TEST(Saving, AReplacedFileKeepsItsOwnerGroupAndMode) {
@@ -576,7 +625,8 @@ TEST_F(SaveFailingAtTheClose, AFullDiskIsSaidAndTheAnswersGoToAnotherName) {
 }
 
 TEST_F(SaveFailingAtTheClose, AFileSizeLimitIsSaidAtEveryNameUntilTheInputEnds) {
-    // A file of two names is written in place, and the limit cuts it.
+    // A file of two names is written in place, and the limit is found
+    // before it is cut.
     directory_.write("app", "old");
     fs::create_hard_link(directory_ / "app", directory_ / "twin");
     TerminalSession::Options options;
@@ -585,9 +635,8 @@ TEST_F(SaveFailingAtTheClose, AFileSizeLimitIsSaidAtEveryNameUntilTheInputEnds) 
     TerminalSession& session = start(options);
     press("x");
     line("app");
-    answer_all_and_expect_the_prompt_saying("File too large, the file is left cut");
-    EXPECT_EQ(session.cell(15, 21).foreground, dark_grey) << "the comma";
-    EXPECT_EQ(directory_.read("twin"), example_record.substr(0, 327));
+    answer_all_and_expect_the_prompt_saying("File too large");
+    EXPECT_EQ(directory_.read("twin"), "old");
     line("other");
     expect_the_prompt_saying("File too large");
     session.type("\x04");

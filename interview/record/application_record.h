@@ -65,7 +65,8 @@ inline constexpr std::array<RecordLabel, question_count> record_labels = {{
 // would hang the run, write to a device, or take away what is not the
 // applicant's to replace.
 enum class Refusal {
-    no_name, cut, zero_byte, directory, not_a_regular_file, others_link, program_stream, read_only, not_plain, exists,
+    no_name, cut, zero_byte, directory, not_a_regular_file, others_link, others_file, kernel_file, directory_removed,
+    program_stream, read_only, no_backup, not_plain, exists,
 };
 
 // What kept the answers from the file of their name.
@@ -76,7 +77,11 @@ struct SaveFailure {
     std::optional<Refusal> refusal{};  // or why the name was refused
     std::string kept_in{};             // a file that holds the answers, left by a rename that failed
     bool left_cut = false;             // the name, written in place, holds a part of the record
+    std::string old_kept_in{};         // then the backup that holds its old bytes
 };
+
+// Whether a file's bytes are a record as this program writes it, whole.
+bool is_whole_record(std::string_view bytes);
 
 class ApplicationRecord {
 public:
