@@ -1,7 +1,7 @@
 // ============================================================================
 // Floor: the least that a run of the example can cost
 // ============================================================================
-//   floor < example.answers > OUTPUT
+//   floor < tests/example/answers.txt > OUTPUT
 // What appgen does with the example's answers, and nothing more: the input
 // read as appgen reads it, the application saved with the very calls that
 // appgen makes on its file (made unnamed in the name's directory where the

@@ -102,7 +102,8 @@ constexpr auto screen_reasons = [] {
 // After the reason of a failure that left a file written in place cut.
 constexpr LetteredText left_cut_note = [] {
     LetteredText text;
-    text.append("\033[1;30m, ");
+    text.append(colour::dark_grey);
+    text.append(", ");
     const LetteredText words = two_tone("the file is left cut");
     text.append(words.view());
     return text;

@@ -131,7 +131,9 @@ TEST_F(TerminalInterview, AnApplicantTypingLineByLineGetsTheExampleRecord) {
         const AnswerCell at = answer_cells[i];
         line(example_answers[i]);
         if (i == 0) {
-            EXPECT_EQ(session.text(1, 1, 17), "Handle :Nightowl ") << "the word covers the blank after the colon";
+            const std::string handle(example_answers[0]);
+            EXPECT_EQ(session.text(1, 1, 9 + static_cast<int>(handle.size())), "Handle :" + handle + " ")
+                << "the word covers the blank after the colon";
             EXPECT_EQ(session.cell(9, 1).foreground, dark_grey) << "profile answers echo dark grey";
         }
         if (i == 10) {

@@ -254,7 +254,8 @@ TEST_F(ScreenUpdates, WhatIsTypedAheadIsEchoedWhereItIsUsed) {
     const RecordedRun run = recorded_example();
     TerminalSession& session = start(appgen_program);
     // A paste, or a fast typist: the title key, the name and the handle at once.
-    press("\rapp\rNightowl\r");
+    const std::string handle(example_answers[0]);
+    press("\rapp\r" + handle + "\r");
     expect_shows(run.at_wait(3), "the name and the handle echoed");
-    EXPECT_EQ(session.text(1, 1, 17), "Handle :Nightowl ");
+    EXPECT_EQ(session.text(1, 1, 9 + static_cast<int>(handle.size())), "Handle :" + handle + " ");
 }

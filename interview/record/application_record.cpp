@@ -28,22 +28,22 @@ std::optional<Refusal> refusal_of(const NameStatus& status) {
 
 }  // namespace
 
-// Twenty-three lines, each its label and an answer of at most 19 bytes
-// without white space, CR LF between them and nothing more.
+// A line for each row of the form, its label and an answer within the
+// row's room and without white space, CR LF between them and nothing more.
 bool is_whole_record(std::string_view bytes) {
-    constexpr std::size_t longest_answer = 19;
-    for (const RecordLabel& label : record_labels) {
-        std::string_view expected = label.label;
-        if (expected.starts_with('\n')) {
+    for (const Question& question : form) {
+        std::string_view label = question.label;
+        if (label.starts_with('\n')) {
             if (!bytes.starts_with(record_line_end)) return false;
             bytes.remove_prefix(record_line_end.size());
-            expected.remove_prefix(1);
+            label.remove_prefix(1);
         }
-        if (!bytes.starts_with(expected)) return false;
-        bytes.remove_prefix(expected.size());
+        if (!bytes.starts_with(label)) return false;
+        bytes.remove_prefix(label.size());
         std::size_t answer = 0;
-        while (answer < bytes.size() && std::string_view(" \t\n\v\f\r").find(bytes[answer]) == std::string_view::npos) ++answer;
-        if (answer > longest_answer) return false;
+        while (answer < bytes.size() && std::string_view(" \t\n\v\f\r").find(bytes[answer]) == std::string_view::npos)
+            ++answer;
+        if (answer >= question.capacity) return false;
         bytes.remove_prefix(answer);
     }
     return bytes.empty();
@@ -101,7 +101,7 @@ void ApplicationRecord::open_new_plain_file() {
 
 void ApplicationRecord::append_answer(QuestionKey key, std::string_view answer) {
     if (state_ != State::open) return;
-    put(record_labels[static_cast<std::size_t>(key)].label);
+    put(form[static_cast<std::size_t>(key)].label);
     put(answer);
 }
 
@@ -166,9 +166,3 @@ void ApplicationRecord::keep_answers_in(std::string path) {
     if (!kept_in_.empty() && kept_in_ != path) record_files::remove_kept(kept_in_);
     kept_in_ = std::move(path);
 }
-
-static_assert([] {
-    for (std::size_t i = 0; i < record_labels.size(); ++i)
-        if (static_cast<std::size_t>(record_labels[i].key) != i) return false;
-    return true;
-}(), "record labels are looked up by their key's place");

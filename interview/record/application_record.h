@@ -22,44 +22,12 @@
 #include <string_view>
 #include <sys/types.h>
 
-#include "interview/question_key.h"
+#include "interview/form.h"
 #include "interview/record/record_files.h"
 
-struct RecordLabel {
-    QuestionKey key;
-    std::string_view label;
-};
-
 // The record's line end on the disk, on every system: the PC's.  Its text
-// holds a line feed for each, as the labels do.
+// holds a line feed for each, as the form's labels do.
 inline constexpr std::string_view record_line_end = "\r\n";
-
-// Every label but the first starts the record's next line.
-inline constexpr std::array<RecordLabel, question_count> record_labels = {{
-    {QuestionKey::handle, "Handle : "},
-    {QuestionKey::full_name, "\nName : "},
-    {QuestionKey::state, "\nState : "},
-    {QuestionKey::country, "\nCountry : "},
-    {QuestionKey::voice_number, "\nPhone : "},
-    {QuestionKey::birth_date, "\nDOB : "},
-    {QuestionKey::computer, "\nComputer : "},
-    {QuestionKey::computer_type, "\nType : "},
-    {QuestionKey::modem_rate, "\nModem : "},
-    {QuestionKey::underground_time, "\nUnderground : "},
-    {QuestionKey::phreaking, "\nPhreak : "},
-    {QuestionKey::anarchy, "\nAnarchy : "},
-    {QuestionKey::hacking, "\nHacking : "},
-    {QuestionKey::virii, "\nVirrii : "},
-    {QuestionKey::cracking, "\nCrack : "},
-    {QuestionKey::training, "\nTrain : "},
-    {QuestionKey::carding, "\nCard : "},
-    {QuestionKey::vmb_hacking, "\nVMB Hacking : "},
-    {QuestionKey::coding, "\nCoding : "},
-    {QuestionKey::vga_graphics, "\nVGA Grafix : "},
-    {QuestionKey::recent_1, "\n : "},
-    {QuestionKey::recent_2, "\n : "},
-    {QuestionKey::recent_3, "\n : "},
-}};
 
 // Names that are refused before anything is opened: a file of one of these
 // would hang the run, write to a device, or take away what is not the
