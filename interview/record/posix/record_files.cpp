@@ -350,25 +350,19 @@ void close_directories(NewFile& file) {
 // Leftovers of a killed run
 // ---------------------------------------------------------------------------
 
-bool is_unique_characters(std::string_view characters) {
-    if (characters.size() != 6) return false;
-    for (char c : characters)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    return true;
-}
-
-constexpr std::size_t longest_record = 675;  // 653 bytes of text and 22 carriage returns
+// A record is far shorter; a longer file is none.
+constexpr std::size_t longest_leftover = 4096;
 
 // Whether the named file in the directory is such a leftover.
 bool is_leftover(int directory, const char* name, RecordCheck is_record) {
     struct stat facts {};
     if (fstatat(directory, name, &facts, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(facts.st_mode) ||
         facts.st_uid != geteuid() || (facts.st_mode & 07777) != 0600 || facts.st_nlink != 1 ||
-        facts.st_size > static_cast<off_t>(longest_record))
+        facts.st_size > static_cast<off_t>(longest_leftover))
         return false;
     const int fd = openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
-    std::string bytes(longest_record + 1, '\0');
+    std::string bytes(longest_leftover + 1, '\0');
     const ssize_t length = read_some(fd, bytes.data(), bytes.size());
     close(fd);
     return length >= 0 && is_record(std::string_view(bytes.data(), static_cast<std::size_t>(length)));
@@ -383,12 +377,12 @@ void remove_leftovers(int directory, std::string_view target_name, RecordCheck i
         return;
     }
     // The target's name as every temporary name of it starts, with the dot.
-    std::string start = name_with(directory, target_name, ".XXXXXX");
-    start.resize(start.size() - 6);
+    std::string start = name_with(directory, target_name, "." + std::string(UniqueCharacters::count, 'X'));
+    start.resize(start.size() - UniqueCharacters::count);
     std::vector<std::string> leftovers;
     while (const dirent* entry = readdir(entries)) {
         const std::string_view name = entry->d_name;
-        if (name.starts_with(start) && is_unique_characters(name.substr(start.size())) &&
+        if (name.starts_with(start) && UniqueCharacters::could_be(name.substr(start.size())) &&
             is_leftover(directory, entry->d_name, is_record))
             leftovers.emplace_back(name);
     }
