@@ -93,6 +93,10 @@ std::uint8_t Console::read_key() { return device_->input->read_key(); }
 
 std::size_t Console::read_word(std::span<char> destination) { return device_->input->read_word(destination); }
 
+Input::HeldWord Console::read_held_word(std::span<char> destination) {
+    return device_->input->read_held_word(destination);
+}
+
 void Console::drop_rest_of_line() { device_->input->drop_rest_of_line(); }
 
 bool Console::input_is_terminal() const { return device_->input_is_terminal; }

@@ -79,9 +79,9 @@ void ask_again(Console& console, const SaveFailure& failure) {
 // gives no other name: there the run goes on, and its end tells.
 void open_named_record(Console& console, ApplicationRecord& record, std::span<char> application_name) {
     for (;;) {
-        const std::size_t length = console.read_word(application_name);
-        record.open_record(console.as_typed({application_name.data(), length}));
-        if (!record.failure() || !console.input_is_terminal() || length == 0) return;
+        const Input::HeldWord name = console.read_held_word(application_name);
+        record.open_record(console.as_typed({application_name.data(), name.length}), name.cut);
+        if (!record.failure() || !console.input_is_terminal() || name.length == 0) return;
         ask_again(console, *record.failure());
     }
 }
@@ -95,10 +95,10 @@ void save_under_another_name(Console& console, ApplicationRecord& record, std::s
     while (record.failure()) {
         console.clear_screen();
         ask_again(console, *record.failure());
-        const std::size_t length = console.read_word(application_name);
+        const Input::HeldWord name = console.read_held_word(application_name);
         // The failure that the end of the run reports stays the save's.
-        if (length == 0) return;
-        record.open_record(console.as_typed({application_name.data(), length}));
+        if (name.length == 0) return;
+        record.open_record(console.as_typed({application_name.data(), name.length}), name.cut);
         for (const Question& question : form) {
             const auto answer = static_cast<std::size_t>(question.key);
             record.append_answer(question.key, std::string_view(answers[answer].data(), lengths[answer]));

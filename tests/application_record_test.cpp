@@ -150,7 +150,7 @@ TEST(ApplicationRecord, ANameThatCannotBeUsedSaysWhyAndAnotherMayBeTried) {
              Unusable{"/dev/null", Step::check_name, 0, Refusal::not_a_regular_file},
              Unusable{(directory / "read-only").string(), Step::check_name, 0, Refusal::read_only},
              Unusable{(directory / "read-only" / "app").string(), Step::check_name, ENOTDIR, std::nullopt},
-             Unusable{(directory / "missing" / "app").string(), Step::create, ENOENT, std::nullopt},
+             Unusable{(directory / "missing" / "app").string(), Step::check_name, ENOENT, std::nullopt},
          }) {
         ApplicationRecord record;
         record.open_record(unusable.name);

@@ -33,7 +33,8 @@ inline constexpr std::string_view record_line_end = "\r\n";
 // would hang the run, write to a device, or take away what is not the
 // applicant's to replace.
 enum class Refusal {
-    no_name, zero_byte, directory, not_a_regular_file, others_link, program_stream, read_only, not_plain, exists,
+    no_name, cut, zero_byte, directory, not_a_regular_file, others_link, others_file, kernel_file, directory_removed,
+    program_stream, read_only, no_backup, not_plain, exists,
 };
 
 // What kept the answers from the file of their name.
@@ -44,7 +45,11 @@ struct SaveFailure {
     std::optional<Refusal> refusal{};  // or why the name was refused
     std::string kept_in{};             // a file that holds the answers, left by a rename that failed
     bool left_cut = false;             // the name, written in place, holds a part of the record
+    std::string old_kept_in{};         // then the backup that holds its old bytes
 };
+
+// Whether a file's bytes are a record as this program writes it, whole.
+bool is_whole_record(std::string_view bytes);
 
 class ApplicationRecord {
 public:
@@ -65,8 +70,9 @@ public:
 
     // Starts the new file for the name.  A name that cannot be used fails
     // the record, and another may then be tried; so may another after a
-    // close that failed, for the same answers again.
-    void open_record(std::string_view name);
+    // close that failed, for the same answers again.  A name cut from a
+    // longer word is refused: it is another file's.
+    void open_record(std::string_view name, bool cut = false);
     // Puts the key's record label and then the answer into the record.
     void append_answer(QuestionKey key, std::string_view answer);
     // Writes out what is held back and puts the file in place of the name.

@@ -14,12 +14,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class PipedProcess {
 public:
     struct Options {
         std::filesystem::path program;
+        std::vector<std::string> arguments{};
         std::filesystem::path directory;
         std::optional<std::filesystem::path> input_file{};  // instead of the input pipe
         bool output_reader_gone = false;  // the output pipe's reader closed before the start
@@ -30,6 +32,7 @@ public:
         std::vector<std::string> wrapper{};  // a command that runs the program, such as strace
         std::optional<rlim_t> file_size_limit{};  // RLIMIT_FSIZE, in bytes
         std::optional<uid_t> user{};              // run as this user, with a group of the same number (by root)
+        std::vector<std::pair<std::string, std::string>> environment{};  // set for the program; "" removes one
     };
 
     explicit PipedProcess(const Options& options);
