@@ -34,7 +34,7 @@ inline constexpr std::string_view record_line_end = "\r\n";
 // would hang the run, write to a device, or take away what is not the
 // applicant's to replace.
 enum class Refusal {
-    no_name, cut, zero_byte, directory, not_a_regular_file, others_link, others_file, kernel_file, directory_removed,
+    no_name, too_long, zero_byte, directory, not_a_regular_file, others_link, others_file, kernel_file, directory_removed,
     program_stream, read_only, no_backup, not_plain, exists,
 };
 
