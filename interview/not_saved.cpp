@@ -59,7 +59,7 @@ Cause cause_of(const SaveFailure& failure) {
     if (failure.refusal) {
         switch (*failure.refusal) {
             case Refusal::no_name: return Cause::no_name;
-            case Refusal::cut: return Cause::name_too_long;
+            case Refusal::too_long: return Cause::name_too_long;
             case Refusal::zero_byte: return Cause::zero_byte;
             case Refusal::directory: return Cause::directory;
             case Refusal::not_a_regular_file: return Cause::not_a_regular_file;
@@ -146,7 +146,7 @@ int report_not_saved(std::string_view program, std::string_view name, const Save
     const CauseEntry& cause = causes[static_cast<std::size_t>(cause_of(failure))];
     std::string line(program);
     if (!name.empty()) line.append(": ").append(printable(name));
-    if (failure.refusal == Refusal::cut) line.append("...");  // the rest of what was typed is not kept
+    if (failure.refusal == Refusal::too_long) line.append("...");  // the rest of what was typed is not kept
     line.append(": not saved: ").append(failure.refusal ? cause.reason : std::strerror(failure.error));
     if (failure.left_cut) line.append("; written in place, it is left cut");
     if (!failure.old_kept_in.empty()) line.append("; its old contents are in ").append(printable(failure.old_kept_in));

@@ -149,6 +149,15 @@ bool unnamed_files_in([[maybe_unused]] const fs::path& directory) {
 
 constexpr uid_t nobody = 65534;  // a user of no files, and a group of that number
 
+// Root runs the program as nobody from a copy in the test's directory, which
+// all may reach: the checkout may be private.
+void run_as_nobody(PipedProcess::Options& options, const ScratchDirectory& directory) {
+    options.program = directory / "appgen";
+    fs::copy_file(appgen_program, options.program);
+    chmod(options.program.c_str(), 0755);
+    options.user = nobody;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -492,7 +501,7 @@ TEST(Saving, WhatARenameWouldNotReplaceAsItStandsIsWrittenInPlaceAfterABackup) {
 
         PipedProcess::Options options{.program = appgen_program, .directory = directory.path(),
                                       .file_size_limit = param.file_size_limit};
-        if (as_root) options.user = nobody;
+        if (as_root) run_as_nobody(options, directory);
         if (param.state_directory) options.environment = {{"XDG_STATE_HOME", state.string()}};
         else options.environment = {{"XDG_STATE_HOME", ""}, {"HOME", ""}};
         const PipedRun run = run_piped(options, example_input_lines("locked/app") + "ab");
@@ -592,7 +601,7 @@ TEST(Saving, AKillAtAnyCallOfTheSaveLosesNeitherTheOldBytesNorTheRecord) {
                 if (setup.locked && as_root) {
                     ASSERT_EQ(chown((names_directory / "app").c_str(), nobody, nobody), 0);
                     ASSERT_EQ(chown(state.c_str(), nobody, nobody), 0);
-                    options.user = nobody;
+                    run_as_nobody(options, directory);
                 } else if (setup.locked) {
                     chmod(names_directory.c_str(), 0555);
                 }

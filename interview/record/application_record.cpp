@@ -65,7 +65,7 @@ void ApplicationRecord::open_record(std::string_view name, bool cut) {
     state_ = State::failed;
 
     if (name.empty()) return fail({.step = Step::check_name, .refusal = Refusal::no_name});
-    if (cut) return fail({.step = Step::check_name, .refusal = Refusal::cut});
+    if (cut) return fail({.step = Step::check_name, .refusal = Refusal::too_long});
     // A zero byte would cut the name short in every call below.
     if (name.find('\0') != std::string_view::npos) return fail({.step = Step::check_name, .refusal = Refusal::zero_byte});
     if (saving_ == Saving::new_plain_file) return open_new_plain_file();

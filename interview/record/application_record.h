@@ -8,7 +8,8 @@
 // grows (record_files.h says where it lies).  The close flushes it to the
 // disk and renames it over the name, so that the name holds its old
 // contents or the whole record, never a part of one.  A name that a rename
-// would not replace as it stands is written in place at the close instead.
+// would not replace as it stands is written in place at the close instead,
+// its old bytes in a backup until the record is on the disk.
 // In a board's folder (a door's run) the name must be a plain file name, and
 // the record is made under it exclusively: no file is ever replaced, and of
 // two callers who chose one name, one gets it.  Whatever keeps the answers
@@ -33,7 +34,7 @@ inline constexpr std::string_view record_line_end = "\r\n";
 // would hang the run, write to a device, or take away what is not the
 // applicant's to replace.
 enum class Refusal {
-    no_name, cut, zero_byte, directory, not_a_regular_file, others_link, others_file, kernel_file, directory_removed,
+    no_name, too_long, zero_byte, directory, not_a_regular_file, others_link, others_file, kernel_file, directory_removed,
     program_stream, read_only, no_backup, not_plain, exists,
 };
 

@@ -33,8 +33,9 @@ struct NameStatus {
     bool kernel_file = false;
     bool directory_removed = false;  // the name's directory is gone (a removed current directory)
     bool program_stream = false;  // the very file of the program's standard input, output or error
-    // The path at the end of the name's symbolic links, which exists or not:
-    // the file there is replaced and the links stay links.
+    // Where the name leads, every symbolic link on the way followed (on
+    // POSIX a path that holds none), which exists or not: the file there is
+    // replaced and the links stay links.
     std::string target;
 };
 

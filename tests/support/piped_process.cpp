@@ -60,8 +60,6 @@ PipedProcess::PipedProcess(const Options& options) {
         fcntl(output_pipe[1], F_SETFL, O_NONBLOCK);
     }
     const CommandLine command(options.program, options.arguments, options.wrapper);
-    Environment environment = {{"LANG", "C.UTF-8"}};
-    environment.insert(environment.end(), options.environment.begin(), options.environment.end());
 
     pid_ = fork();
     if (pid_ == 0) {
@@ -78,6 +76,8 @@ PipedProcess::PipedProcess(const Options& options) {
         if (options.user && (setgroups(0, nullptr) != 0 || setgid(*options.user) != 0 || setuid(*options.user) != 0))
             _exit(126);
         signal(SIGPIPE, SIG_DFL);
+        Environment environment = options.environment;
+        environment.emplace_back("LANG", "C.UTF-8");
         start_in(options.directory, environment, command);
     }
     close(input_pipe[0]);

@@ -14,8 +14,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include "support/child_process.h"
 
 class PipedProcess {
 public:
@@ -32,7 +33,7 @@ public:
         std::vector<std::string> wrapper{};  // a command that runs the program, such as strace
         std::optional<rlim_t> file_size_limit{};  // RLIMIT_FSIZE, in bytes
         std::optional<uid_t> user{};              // run as this user, with a group of the same number (by root)
-        std::vector<std::pair<std::string, std::string>> environment{};  // set for the program; "" removes one
+        Environment environment{};                // set besides the locale
     };
 
     explicit PipedProcess(const Options& options);

@@ -634,8 +634,10 @@ int look_up(const std::string& name, NameStatus& status) {
     struct stat directory {};
     if (stat(directory_of(target).c_str(), &directory) != 0) return errno;
     status.directory_removed = directory.st_nlink == 0;
-    // The file itself too, which may be one bound over a file elsewhere.
-    status.kernel_file = is_kernel_file_system(directory_of(target)) || is_kernel_file_system(target);
+    // The file itself too where it lies on another file system than its
+    // directory: one bound over a file elsewhere.
+    status.kernel_file = is_kernel_file_system(directory_of(target)) ||
+                         (exists && facts.st_dev != directory.st_dev && is_kernel_file_system(target));
     if (!exists || status.directory_removed || status.kernel_file) return 0;
     status.others_file = another_users_in(directory, facts.st_uid);
     // The owner's bit too: the superuser may write anything, yet a file its
