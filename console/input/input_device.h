@@ -9,7 +9,7 @@
 // while they are handled, and in the read itself where none are, as with a
 // file or pipe and no terminal (posix/input_device.cpp); Windows reads its
 // handle with ReadFile (windows/input_device.cpp).  A door's caller has an
-// input of its own (door/door_device.h), and so has a web page's terminal
+// input of its own (door/caller_console.h), and so has a web page's terminal
 // (web/input_device.h).
 
 #include <chrono>
