@@ -32,6 +32,7 @@
 #include <string_view>
 
 #include "console/device.h"
+#include "console/keys/pc_keys.h"
 #include "console/render/recording.h"
 #include "console/screen.h"
 
@@ -58,10 +59,9 @@ public:
     void move_cursor(std::int16_t column, std::int16_t row);
 
     // Waits for one key, unechoed: its code, or 0 and at the next call the
-    // scan code of a key without a character.  Escape also when the input
-    // ended.
+    // scan code of a key without a character (pc_keys.h).  Escape also when
+    // the input ended.
     std::uint8_t read_key();
-    static constexpr std::uint8_t escape_key = 27;
 
     // Stores the next white-space delimited word, cut to destination.size()
     // - 1 bytes and a terminating zero, and returns its length, which counts

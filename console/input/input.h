@@ -14,15 +14,12 @@
 #include <optional>
 #include <span>
 
+#include "console/keys/pc_keys.h"
+
 // What the console does at a wait for input.
 struct WaitHooks {
     std::function<void()> before_wait;  // shows the screen
     std::function<void()> redraw;       // the terminal lost its screen: draw it whole
-};
-
-struct Key {
-    std::uint8_t code;  // 0 announces an extended key
-    std::uint8_t scan_code = 0;
 };
 
 class Input {

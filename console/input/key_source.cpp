@@ -59,7 +59,7 @@ std::optional<Key> DecodedKeys::next_key() {
         const milliseconds silence = queue_.ended() ? escape_wait_ : queue_.silence();
         const DecodedKey decoded = decoder_.decode(queue_.bytes(), silence);
         switch (decoded.outcome) {
-        case DecodedKey::Outcome::key: queue_.drop(decoded.length); return Key{decoded.code, decoded.scan_code};
+        case DecodedKey::Outcome::key: queue_.drop(decoded.length); return decoded.key;
         case DecodedKey::Outcome::reject: queue_.drop(decoded.length); break;
         case DecodedKey::Outcome::need_more: queue_.fill(decoded.wait); break;
         }
