@@ -17,7 +17,7 @@ using std::chrono::milliseconds;
 // The bytes of a key may come apart over a network.
 constexpr milliseconds escape_wait{100};
 
-constexpr Keyboard::TerminalKeys caller_keys{
+constexpr TerminalKeys caller_keys{
     .interrupt = 3,  // Ctrl-C ends the run, as at a terminal
     .quit = 0,       // no quit and no stop: nobody at the board's end could go on with it
     .suspend = 0,

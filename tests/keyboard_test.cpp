@@ -19,7 +19,7 @@ namespace {
 // unless the pipe is kept open.
 class KeyboardOn {
 public:
-    KeyboardOn(std::string_view bytes, std::optional<Keyboard::TerminalKeys> terminal, bool keep_open = false) {
+    KeyboardOn(std::string_view bytes, std::optional<TerminalKeys> terminal, bool keep_open = false) {
         if (pipe(fds_) != 0) throw std::runtime_error("pipe");
         if (write(fds_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) throw std::runtime_error("write");
         if (!keep_open) close_input();
@@ -59,7 +59,7 @@ private:
     std::unique_ptr<Input> input_;
 };
 
-const Keyboard::TerminalKeys terminal_keys{};
+const TerminalKeys terminal_keys{};
 
 
 }  // namespace

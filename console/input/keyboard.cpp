@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr unsigned char redraw_key = 12;  // Ctrl-L
+constexpr std::uint8_t redraw_key = pc_keys::control('L');
 
 // A special character that the terminal has switched off never matches.
 bool is(unsigned char special, std::uint8_t code) { return special != 0 && code == special; }

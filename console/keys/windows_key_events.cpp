@@ -116,7 +116,3 @@ std::optional<Key> pc_key_of(const WindowsKeyEvent& event) {
     }
     return from_utf16(event.character);
 }
-
-Keyboard::TerminalKeys windows_line_keys() {
-    return {.interrupt = 3, .quit = 0, .suspend = 0, .end_of_file = 26};
-}

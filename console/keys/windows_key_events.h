@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/input/keyboard.h"
 #include "console/keys/pc_keys.h"
 
 // The fields of a KEY_EVENT_RECORD that decide the key, as plain integers.
@@ -34,8 +33,3 @@ inline constexpr std::uint32_t right_alt = 0x0001, left_alt = 0x0002, right_ctrl
 // lock key on its own, a dead key, the first half of a surrogate pair, or a
 // key the PC has no code for.
 std::optional<Key> pc_key_of(const WindowsKeyEvent& event);
-
-// The special keys of a console's line, as in Windows' own line input:
-// Ctrl-C ends the run, and Ctrl-Z on an empty line ends the input.  Windows
-// has neither a quit nor a suspend key.
-Keyboard::TerminalKeys windows_line_keys();

@@ -75,7 +75,7 @@ std::unique_ptr<Input> keyboard_of(int input, const TerminalMode& mode, const Co
         .codeset = codeset,
         .escape_wait = escape_wait(),
     };
-    const Keyboard::TerminalKeys keys{
+    const TerminalKeys keys{
         .interrupt = special[VINTR],
         .quit = special[VQUIT],
         .suspend = special[VSUSP],

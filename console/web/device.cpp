@@ -42,7 +42,7 @@ struct WebDevice final : Device {
         });
         const KeyDecoder::Settings decoding{.erase_character = 127, .codeset = utf8};
         input = std::make_unique<Keyboard>(std::make_unique<DecodedKeys>(std::make_unique<PageKeys>(), hooks, decoding),
-                                           Keyboard::TerminalKeys{.interrupt = 3, .quit = 0, .suspend = 0, .end_of_file = 4},
+                                           TerminalKeys{.interrupt = 3, .quit = 0, .suspend = 0, .end_of_file = 4},
                                            *screen, hooks);
         input_is_terminal = true;
         names_typed_in = utf8;

@@ -24,7 +24,6 @@
 #include "console/windows/console_keys.h"
 #include "console/windows/console_mode.h"
 #include "console/windows/console_renderer.h"
-#include "console/keys/windows_key_events.h"
 
 namespace {
 
@@ -76,7 +75,7 @@ struct WindowsDevice final : Device {
         }
         if (input_is_terminal)
             input = std::make_unique<Keyboard>(std::make_unique<WindowsConsoleKeys>(input_handle, hooks),
-                                               windows_line_keys(), *screen, hooks);
+                                               windows_line_keys, *screen, hooks);
         else
             input = std::make_unique<RedirectedInput>(std::make_unique<DescriptorInput>(input_fd), std::move(hooks));
     }
