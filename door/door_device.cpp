@@ -37,7 +37,7 @@ public:
         }
     }
 
-    InputDevice::Outcome read(std::string& into, std::size_t room, std::optional<milliseconds> limit);
+    ByteSource::Outcome read(std::string& into, std::size_t room, std::optional<milliseconds> limit);
 
     // The console's bytes: each LF as CR LF, and on telnet each 255 doubled.
     bool send(std::string_view bytes) {
@@ -79,11 +79,11 @@ private:
     std::string received_;
 };
 
-InputDevice::Outcome CallerLine::read(std::string& into, std::size_t room, std::optional<milliseconds> limit) {
-    if (time_is_up_) return InputDevice::Outcome::ended;
+ByteSource::Outcome CallerLine::read(std::string& into, std::size_t room, std::optional<milliseconds> limit) {
+    if (time_is_up_) return ByteSource::Outcome::ended;
     if (redraw_owed_) {
         redraw_owed_ = false;
-        return InputDevice::Outcome::redraw;
+        return ByteSource::Outcome::redraw;
     }
     const Clock::time_point until =
         limit && *limit < time_up_at_ - Clock::now() ? Clock::now() + *limit : time_up_at_;
@@ -92,10 +92,10 @@ InputDevice::Outcome CallerLine::read(std::string& into, std::size_t room, std::
         switch (connection_->receive(received_, room, until)) {
         case Result::done: break;
         case Result::timed_out:
-            if (Clock::now() < time_up_at_) return InputDevice::Outcome::timed_out;
+            if (Clock::now() < time_up_at_) return ByteSource::Outcome::timed_out;
             time_is_up_ = true;
-            return InputDevice::Outcome::ended;
-        case Result::hung_up: return InputDevice::Outcome::hung_up;
+            return ByteSource::Outcome::ended;
+        case Result::hung_up: return ByteSource::Outcome::hung_up;
         }
         const std::size_t old_size = into.size();
         if (!telnet_) {
@@ -110,8 +110,8 @@ InputDevice::Outcome CallerLine::read(std::string& into, std::size_t room, std::
             const WindowSize after = window_size();
             redraw_owed_ = after.columns != before.columns || after.rows != before.rows;
         }
-        if (into.size() > old_size) return InputDevice::Outcome::bytes;
-        if (std::exchange(redraw_owed_, false)) return InputDevice::Outcome::redraw;
+        if (into.size() > old_size) return ByteSource::Outcome::bytes;
+        if (std::exchange(redraw_owed_, false)) return ByteSource::Outcome::redraw;
         // Only telnet's own bytes came: the wait goes on.
     }
 }
@@ -125,9 +125,9 @@ void CallerLine::take(std::string_view data, std::string& into) {
     }
 }
 
-class CallerInput final : public InputDevice {
+class CallerBytes final : public ByteSource {
 public:
-    explicit CallerInput(std::shared_ptr<CallerLine> line) : line_(std::move(line)) {}
+    explicit CallerBytes(std::shared_ptr<CallerLine> line) : line_(std::move(line)) {}
     Outcome read(std::string& into, std::size_t room, std::optional<milliseconds> limit) override {
         return line_->read(into, room, limit);
     }
@@ -163,7 +163,7 @@ struct DoorDevice final : Device {
             .codeset = Codeset::named("CP437"),
             .escape_wait = escape_wait,
         };
-        input = std::make_unique<Keyboard>(std::make_unique<DecodedKeys>(std::make_unique<CallerInput>(line), hooks,
+        input = std::make_unique<Keyboard>(std::make_unique<DecodedKeys>(std::make_unique<CallerBytes>(line), hooks,
                                                                          decoding),
                                            caller_keys, *screen, hooks);
         input_is_terminal = true;

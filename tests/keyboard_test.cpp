@@ -10,6 +10,7 @@
 
 #include "support/screen_text.h"
 
+#include "console/input/descriptor_bytes.h"
 #include "console/input/keyboard.h"
 #include "console/input/redirected_input.h"
 
@@ -24,12 +25,12 @@ public:
         if (write(fds_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) throw std::runtime_error("write");
         if (!keep_open) close_input();
         const WaitHooks hooks{.before_wait = [this] { ++waits_; }, .redraw = [this] { ++redraws_; }};
-        auto device = std::make_unique<DescriptorInput>(fds_[0]);
+        auto source = std::make_unique<DescriptorBytes>(fds_[0]);
         if (terminal)
             input_ = std::make_unique<Keyboard>(
-                std::make_unique<DecodedKeys>(std::move(device), hooks, KeyDecoder::Settings{}), *terminal, screen_, hooks);
+                std::make_unique<DecodedKeys>(std::move(source), hooks, KeyDecoder::Settings{}), *terminal, screen_, hooks);
         else
-            input_ = std::make_unique<RedirectedInput>(std::move(device), hooks);
+            input_ = std::make_unique<RedirectedInput>(std::move(source), hooks);
     }
     ~KeyboardOn() {
         close_input();

@@ -25,12 +25,12 @@ bool ByteQueue::fill(std::optional<milliseconds> limit) {
     }
     for (;;) {
         hooks_.before_wait();
-        switch (device_->read(bytes_, read_room, limit)) {
-        case InputDevice::Outcome::bytes: last_arrival_ = Clock::now(); return true;
-        case InputDevice::Outcome::timed_out: return false;
-        case InputDevice::Outcome::ended: ended_ = true; return false;
-        case InputDevice::Outcome::hung_up: fatal_signals::end_by_hang_up();
-        case InputDevice::Outcome::redraw: hooks_.redraw(); break;
+        switch (source_->read(bytes_, read_room, limit)) {
+        case ByteSource::Outcome::bytes: last_arrival_ = Clock::now(); return true;
+        case ByteSource::Outcome::timed_out: return false;
+        case ByteSource::Outcome::ended: ended_ = true; return false;
+        case ByteSource::Outcome::hung_up: fatal_signals::end_by_hang_up();
+        case ByteSource::Outcome::redraw: hooks_.redraw(); break;
         }
     }
 }

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "console/input/input.h"
-#include "console/input/input_device.h"
+#include "console/input/byte_source.h"
 #include "console/keys/key_decoder.h"
 
 class KeySource {
@@ -33,13 +33,12 @@ public:
 // so that it never holds much whatever comes.
 class ByteQueue {
 public:
-    ByteQueue(std::unique_ptr<InputDevice> device, WaitHooks hooks)
-        : device_(std::move(device)), hooks_(std::move(hooks)) {}
+    ByteQueue(std::unique_ptr<ByteSource> source, WaitHooks hooks)
+        : source_(std::move(source)), hooks_(std::move(hooks)) {}
 
     // Reads more, waiting at most `limit` (none: as long as it takes); a
-    // device that went away ends the run there, as a hang-up does
-    // (fatal_signals::end_by_hang_up);
-    // false when nothing came.
+    // source whose other side went away ends the run there, as a hang-up
+    // does (fatal_signals::end_by_hang_up); false when nothing came.
     bool fill(std::optional<std::chrono::milliseconds> limit);
     // The next byte, waiting for it; none at the end of the input.
     std::optional<unsigned char> peek() {
@@ -56,7 +55,7 @@ public:
     std::chrono::milliseconds silence() const;
 
 private:
-    std::unique_ptr<InputDevice> device_;
+    std::unique_ptr<ByteSource> source_;
     WaitHooks hooks_;
     std::string bytes_;
     std::size_t head_ = 0;
@@ -69,8 +68,8 @@ private:
 // ---------------------------------------------------------------------------
 class DecodedKeys final : public KeySource {
 public:
-    DecodedKeys(std::unique_ptr<InputDevice> device, WaitHooks hooks, KeyDecoder::Settings settings)
-        : queue_(std::move(device), std::move(hooks)), escape_wait_(settings.escape_wait), decoder_(settings) {}
+    DecodedKeys(std::unique_ptr<ByteSource> source, WaitHooks hooks, KeyDecoder::Settings settings)
+        : queue_(std::move(source), std::move(hooks)), escape_wait_(settings.escape_wait), decoder_(settings) {}
 
     std::optional<Key> next_key() override;
 

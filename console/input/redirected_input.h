@@ -13,8 +13,8 @@
 
 class RedirectedInput final : public Input {
 public:
-    RedirectedInput(std::unique_ptr<InputDevice> device, WaitHooks hooks)
-        : bytes_(std::move(device), std::move(hooks)) {}
+    RedirectedInput(std::unique_ptr<ByteSource> source, WaitHooks hooks)
+        : bytes_(std::move(source), std::move(hooks)) {}
 
     void drop_rest_of_line() override;
 

@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console/input/descriptor_bytes.h"
 #include "console/input/keyboard.h"
 #include "console/posix/terminal_mode.h"
 #include "console/input/redirected_input.h"
@@ -81,7 +82,7 @@ std::unique_ptr<Input> keyboard_of(int input, const TerminalMode& mode, const Co
         .suspend = special[VSUSP],
         .end_of_file = special[VEOF],
     };
-    return std::make_unique<Keyboard>(std::make_unique<DecodedKeys>(DescriptorInput::of_terminal(input), hooks, decoding),
+    return std::make_unique<Keyboard>(std::make_unique<DecodedKeys>(DescriptorBytes::of_terminal(input), hooks, decoding),
                                       keys, echo, hooks);
 }
 
@@ -155,7 +156,7 @@ struct PosixDevice final : Device {
             input = keyboard_of(input_fd, terminal_mode, codeset, *screen, std::move(hooks));
             names_typed_in = codeset;
         } else {
-            input = std::make_unique<RedirectedInput>(std::make_unique<DescriptorInput>(input_fd), std::move(hooks));
+            input = std::make_unique<RedirectedInput>(std::make_unique<DescriptorBytes>(input_fd), std::move(hooks));
         }
 
         // A reader that went away, or a file size limit, must not end the

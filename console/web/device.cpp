@@ -14,7 +14,7 @@
 
 #include "console/input/keyboard.h"
 #include "console/render/vt_renderer.h"
-#include "console/web/input_device.h"
+#include "console/web/page_bytes.h"
 #include "console/web/page_terminal.h"
 
 namespace {
@@ -41,7 +41,7 @@ struct WebDevice final : Device {
             return WindowSize{size.columns, size.rows};
         });
         const KeyDecoder::Settings decoding{.erase_character = 127, .codeset = utf8};
-        input = std::make_unique<Keyboard>(std::make_unique<DecodedKeys>(std::make_unique<PageKeys>(), hooks, decoding),
+        input = std::make_unique<Keyboard>(std::make_unique<DecodedKeys>(std::make_unique<PageBytes>(), hooks, decoding),
                                            TerminalKeys{.interrupt = 3, .quit = 0, .suspend = 0, .end_of_file = 4},
                                            *screen, hooks);
         input_is_terminal = true;

@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 
+#include "console/input/descriptor_bytes.h"
 #include "console/input/keyboard.h"
 #include "console/input/redirected_input.h"
 #include "console/render/terminal_traits.h"
@@ -77,7 +78,7 @@ struct WindowsDevice final : Device {
             input = std::make_unique<Keyboard>(std::make_unique<WindowsConsoleKeys>(input_handle, hooks),
                                                windows_line_keys, *screen, hooks);
         else
-            input = std::make_unique<RedirectedInput>(std::make_unique<DescriptorInput>(input_fd), std::move(hooks));
+            input = std::make_unique<RedirectedInput>(std::make_unique<DescriptorBytes>(input_fd), std::move(hooks));
     }
 
     const HANDLE input_handle;
