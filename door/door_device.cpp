@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "console/input/decoded_keys.h"
 #include "console/input/keyboard.h"
-#include "console/input/key_source.h"
 #include "door/telnet.h"
 #include "console/render/vt_renderer.h"
 #include "system/fatal_signals.h"

@@ -10,6 +10,7 @@
 
 #include "support/screen_text.h"
 
+#include "console/input/decoded_keys.h"
 #include "console/input/descriptor_bytes.h"
 #include "console/input/keyboard.h"
 #include "console/input/redirected_input.h"

@@ -10,17 +10,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 
 #include "console/keys/pc_keys.h"
-
-// What the console does at a wait for input.
-struct WaitHooks {
-    std::function<void()> before_wait;  // shows the screen
-    std::function<void()> redraw;       // the terminal lost its screen: draw it whole
-};
 
 class Input {
 public:

@@ -19,6 +19,7 @@
 #include "console/input/key_source.h"
 #include "console/input/line_ends.h"
 #include "console/input/terminal_keys.h"
+#include "console/input/wait_hooks.h"
 #include "console/screen.h"
 
 class Keyboard final : public Input {

@@ -7,8 +7,10 @@
 // the input.  The keys after a word are the bytes after its line.  A byte
 // 26 ends the input, as the end of a DOS text.  Nothing is echoed.
 
+#include <memory>
+
+#include "console/input/byte_queue.h"
 #include "console/input/input.h"
-#include "console/input/key_source.h"
 #include "console/input/line_ends.h"
 
 class RedirectedInput final : public Input {

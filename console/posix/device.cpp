@@ -22,10 +22,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console/input/decoded_keys.h"
 #include "console/input/descriptor_bytes.h"
 #include "console/input/keyboard.h"
-#include "console/posix/terminal_mode.h"
 #include "console/input/redirected_input.h"
+#include "console/posix/terminal_mode.h"
 #include "console/render/terminal_traits.h"
 #include "console/render/vt_renderer.h"
 

@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include "console/input/decoded_keys.h"
 #include "console/input/keyboard.h"
 #include "console/render/vt_renderer.h"
 #include "console/web/page_bytes.h"
