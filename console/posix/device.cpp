@@ -32,7 +32,7 @@
 
 namespace {
 
-bool is_device(int fd) {
+bool is_character_device(int fd) {
     struct stat status {};
     return fstat(fd, &status) == 0 && S_ISCHR(status.st_mode);
 }
@@ -151,7 +151,7 @@ struct PosixDevice final : Device {
         }
         if (!output_is_terminal) {
             recording_fd = output_fd;
-            recording_is_device = is_device(output_fd);
+            recording_is_device = is_character_device(output_fd);
         }
         if (input_is_terminal) {
             input = keyboard_of(input_fd, terminal_mode, codeset, *screen, std::move(hooks));
