@@ -20,8 +20,11 @@
 //   write_text    --> Screen --> Renderer (VT, Windows console) --> terminal,
 //   clear_screen   \-> Recording (a file or pipe) --> output      once a wait
 //   move_cursor
-//   read_key      <-- Input: Keyboard (a terminal's keys, lines edited into
-//   read_word                the screen) or RedirectedInput (a file or pipe)
+//   read_key      <-- Input: Keyboard <-- KeySource <-- ByteQueue <-- ByteSource
+//   read_word         (a terminal's keys decoded, or a Windows console's key
+//                     events; lines edited into the screen)
+//                 <-- Input: RedirectedInput <--------- ByteQueue <-- ByteSource
+//                     (a file or pipe)
 
 #include <cstddef>
 #include <cstdint>
