@@ -167,7 +167,7 @@ void tell_time_is_up(Console& console, bool saved) {
 
 std::string_view program_name() { return SUBMISSION_NOTICE ? "appgen" : "appgen-plain"; }
 
-int run_interview(const DeviceOpener& open_console, ApplicationRecord::Saving saving) {
+int run_interview(const ConsoleOpener& open_console, ApplicationRecord::Saving saving) {
     ApplicationRecord record(saving);
     bool went_on = false;
     {

@@ -5,7 +5,7 @@
 // Every wait for input goes through here, so that the console can show its
 // screen first and a redraw can cut a wait short.  The standard input is a
 // descriptor's bytes (descriptor_bytes.h); a door's caller has a source of
-// its own (door/door_device.cpp), and so has a web page's terminal
+// its own (door/caller_console.cpp), and so has a web page's terminal
 // (web/page_bytes.h).
 
 #include <chrono>

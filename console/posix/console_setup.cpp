@@ -1,34 +1,32 @@
 // ============================================================================
-// The console's device on POSIX: a terminal on the standard input and
+// The console's set-up on POSIX: a terminal on the standard input and
 // output, or not
 // ============================================================================
-// A terminal is drawn on with VT sequences in its own character set, and
-// its keys come as bytes, decoded.  The terminal is in key mode for the
-// whole run, and the console draws its screen again after a stop or a new
-// window size.  Keys typed at a terminal with the output redirected draw
+// A terminal is drawn on in the dialect and character set that its TERM,
+// its environment and its locale tell (terminal_profile.h), and its keys
+// come as bytes, decoded.  The terminal is in key mode for the whole run,
+// and the console draws its screen again after a stop or a new window
+// size.  Keys typed at a terminal with the output redirected draw
 // the screen on that terminal, which is opened again for it, as
 // interactive tools do; the output gets the recording.
 
-#include "console/device.h"
+#include "console/console_setup.h"
 
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <climits>
 #include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/input/decoded_keys.h"
 #include "console/input/descriptor_bytes.h"
-#include "console/input/keyboard.h"
 #include "console/input/redirected_input.h"
 #include "console/posix/terminal_mode.h"
-#include "console/render/terminal_traits.h"
-#include "console/render/vt_renderer.h"
+#include "console/terminal_profile.h"
 
 namespace {
 
@@ -41,13 +39,6 @@ bool is_character_device(int fd) {
 Codeset locale_codeset() {
     std::setlocale(LC_CTYPE, "");
     return Codeset::named(nl_langinfo(CODESET));
-}
-
-// A lone ESC is told from a key's string by a short silence after it; over
-// a network link the bytes of one key may come further apart.
-std::chrono::milliseconds escape_wait() {
-    const bool remote = std::getenv("SSH_CONNECTION") != nullptr || std::getenv("SSH_TTY") != nullptr;
-    return std::chrono::milliseconds(remote ? 100 : 20);
 }
 
 std::string_view environment(const char* name) {
@@ -68,41 +59,33 @@ WindowSize window_size_of(int terminal) {
     return {size.ws_col, size.ws_row};
 }
 
-// The terminal's keyboard, as its special characters say.
-std::unique_ptr<Input> keyboard_of(int input, const TerminalMode& mode, const Codeset& codeset, Screen& echo,
-                                   WaitHooks hooks) {
-    const cc_t* special = mode.own_modes().c_cc;
-    const KeyDecoder::Settings decoding{
-        .erase_character = special[VERASE],
-        .codeset = codeset,
-        .escape_wait = escape_wait(),
+// What TERM, the environment and the locale say of the terminal.
+TermEnvironment environment_of_term() {
+    return {
+        .term = environment("TERM"),
+        .colorterm = environment("COLORTERM"),
+        .appgen_colours = environment("APPGEN_COLOURS"),
+        .codeset = locale_codeset(),
+        .remote = std::getenv("SSH_CONNECTION") != nullptr || std::getenv("SSH_TTY") != nullptr,
     };
-    const TerminalKeys keys{
-        .interrupt = special[VINTR],
-        .quit = special[VQUIT],
-        .suspend = special[VSUSP],
-        .end_of_file = special[VEOF],
-    };
-    return std::make_unique<Keyboard>(std::make_unique<DecodedKeys>(DescriptorBytes::of_terminal(input), hooks, decoding),
-                                      keys, echo, hooks);
 }
 
-// The VT renderer for a terminal of that codeset, with what its name and
-// the environment tell of it.  A function of its own, not inlined: its
-// glyphs take 8 KiB of stack on the way, which a run without a terminal
-// should not touch.
-[[gnu::noinline]] std::unique_ptr<Renderer> vt_renderer_for(int terminal, const Codeset& codeset, std::string& out) {
-    const std::string_view term = environment("TERM");
-    VtRenderer::Settings settings{
-        .glyphs = VtRenderer::glyphs_for(codeset),
-        .line_feed_returns = line_feed_returns(terminal),
-        .colours = takes_pc_palette(term, environment("COLORTERM"), environment("APPGEN_COLOURS"))
-                       ? VtRenderer::Colours::pc_palette
-                       : VtRenderer::Colours::terminal_palette,
-        .erases_in_colour = erases_in_colour(term),
-        .knows_vt_modes = true,
-    };
-    return std::make_unique<VtRenderer>(std::move(settings), out, [terminal] { return window_size_of(terminal); });
+// What the line says once in key mode: the keys' special characters, and
+// the screen's output processing.
+TermLine line_of(const TerminalMode& mode, int screen) {
+    TermLine line;
+    line.line_feed_returns = screen >= 0 && line_feed_returns(screen);
+    if (mode.active()) {
+        const cc_t* special = mode.own_modes().c_cc;
+        line.keys = {
+            .interrupt = special[VINTR],
+            .quit = special[VQUIT],
+            .suspend = special[VSUSP],
+            .end_of_file = special[VEOF],
+        };
+        line.erase_character = special[VERASE];
+    }
+    return line;
 }
 
 // The terminal that the keys come from, opened again to show the screen:
@@ -122,7 +105,7 @@ int open_for_the_screen(int keys) {
     return open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
 }
 
-// A descriptor of the device's own, closed with it.
+// A descriptor of the set-up's own, closed with it.
 struct OwnDescriptor {
     explicit OwnDescriptor(int opened) : fd(opened) {}
     ~OwnDescriptor() {
@@ -135,27 +118,30 @@ struct OwnDescriptor {
 
 // Only a terminal's character set matters, and the locale is looked up
 // only where one is involved; a recording keeps CP437.
-struct PosixDevice final : Device {
-    PosixDevice(int input_fd, int output_fd, std::string& screen_bytes, WaitHooks hooks)
+struct PosixConsoleSetup final : ConsoleSetup {
+    PosixConsoleSetup(int input_fd, int output_fd, std::string& screen_bytes, WaitHooks hooks)
         : output_is_terminal(isatty(output_fd)),
           own_screen(!output_is_terminal && isatty(input_fd) ? open_for_the_screen(input_fd) : -1),
           screen_terminal(output_is_terminal ? output_fd : own_screen.fd),
-          terminal_mode(input_fd, screen_terminal),
-          codeset(screen_terminal >= 0 || terminal_mode.active() ? locale_codeset() : Codeset::named("CP437")),
-          redraw_signals(screen_terminal >= 0 || terminal_mode.active()) {
+          environment(screen_terminal >= 0 || isatty(input_fd) ? std::optional(environment_of_term()) : std::nullopt),
+          terminal_mode(input_fd, screen_terminal,
+                        environment ? term_dialect(*environment).attributes_reset() : std::string_view()),
+          redraw_signals(environment.has_value()) {
         input_is_terminal = terminal_mode.active();
+        std::optional<TerminalProfile> profile;
+        if (environment) profile = profile_for_term(*environment, line_of(terminal_mode, screen_terminal));
         if (screen_terminal >= 0 || input_is_terminal) screen = std::make_unique<Screen>();
         if (screen_terminal >= 0) {
             screen_fd = screen_terminal;
-            renderer = vt_renderer_for(screen_terminal, codeset, screen_bytes);
+            renderer = profile->renderer(screen_bytes, [terminal = screen_terminal] { return window_size_of(terminal); });
         }
         if (!output_is_terminal) {
             recording_fd = output_fd;
             recording_is_device = is_character_device(output_fd);
         }
         if (input_is_terminal) {
-            input = keyboard_of(input_fd, terminal_mode, codeset, *screen, std::move(hooks));
-            names_typed_in = codeset;
+            input = profile->keyboard(DescriptorBytes::of_terminal(input_fd), *screen, std::move(hooks));
+            names_typed_in = profile->codeset;
         } else {
             input = std::make_unique<RedirectedInput>(std::make_unique<DescriptorBytes>(input_fd), std::move(hooks));
         }
@@ -171,13 +157,13 @@ struct PosixDevice final : Device {
     const bool output_is_terminal;
     const OwnDescriptor own_screen;  // the keys' terminal opened again, where the output is redirected
     const int screen_terminal;       // -1: no terminal shows the screen
+    const std::optional<TermEnvironment> environment;  // where a terminal is involved
     TerminalMode terminal_mode;
-    const Codeset codeset;  // the terminal's character set
     RedrawSignals redraw_signals;
 };
 
 }  // namespace
 
-std::unique_ptr<Device> open_standard_device(std::string& screen_bytes, WaitHooks hooks) {
-    return std::make_unique<PosixDevice>(0, 1, screen_bytes, std::move(hooks));
+std::unique_ptr<ConsoleSetup> open_standard_console(std::string& screen_bytes, WaitHooks hooks) {
+    return std::make_unique<PosixConsoleSetup>(0, 1, screen_bytes, std::move(hooks));
 }

@@ -1,11 +1,9 @@
-#include "door/door_device.h"
+#include "door/caller_console.h"
 
 #include <utility>
 
-#include "console/input/decoded_keys.h"
-#include "console/input/keyboard.h"
+#include "console/terminal_profile.h"
 #include "door/telnet.h"
-#include "console/render/vt_renderer.h"
 #include "system/fatal_signals.h"
 
 namespace {
@@ -14,19 +12,9 @@ using Clock = DoorConnection::Clock;
 using Result = DoorConnection::Result;
 using std::chrono::milliseconds;
 
-// The bytes of a key may come apart over a network.
-constexpr milliseconds escape_wait{100};
+constexpr WindowSize board_screen{Screen::width, Screen::height};
 
-constexpr TerminalKeys caller_keys{
-    .interrupt = 3,  // Ctrl-C ends the run, as at a terminal
-    .quit = 0,       // no quit and no stop: nobody at the board's end could go on with it
-    .suspend = 0,
-    .end_of_file = 4,  // Ctrl-D; Ctrl-Z (26) ends the input as in a DOS text
-};
-
-constexpr Telnet::WindowSize board_screen{Screen::width, Screen::height};
-
-// The caller's bytes in and the screen's out, for the device and its input.
+// The caller's bytes in and the screen's out, for the console and its input.
 class CallerLine {
 public:
     CallerLine(std::shared_ptr<DoorConnection> connection, DoorLine::Kind kind, Clock::time_point time_up_at)
@@ -53,10 +41,7 @@ public:
         return send_as_is(escaped);
     }
 
-    WindowSize window_size() const {
-        const Telnet::WindowSize size = telnet_ ? telnet_->window_size().value_or(board_screen) : board_screen;
-        return {size.columns, size.rows};
-    }
+    WindowSize window_size() const { return telnet_ ? telnet_->window_size().value_or(board_screen) : board_screen; }
     bool time_is_up() const { return time_is_up_; }
 
 private:
@@ -107,8 +92,7 @@ ByteSource::Outcome CallerLine::read(std::string& into, std::size_t room, std::o
                              replies);
             if (!replies.empty()) send_as_is(replies);
             take(data, into);
-            const WindowSize after = window_size();
-            redraw_owed_ = after.columns != before.columns || after.rows != before.rows;
+            redraw_owed_ = window_size() != before;
         }
         if (into.size() > old_size) return ByteSource::Outcome::bytes;
         if (std::exchange(redraw_owed_, false)) return ByteSource::Outcome::redraw;
@@ -136,36 +120,13 @@ private:
     std::shared_ptr<CallerLine> line_;
 };
 
-// The renderer's characters: CP437 as it stands, as the boards' terminals
-// show it.
-VtRenderer::Glyphs cp437_glyphs() {
-    VtRenderer::Glyphs glyphs;
-    for (int byte = 0; byte < 256; ++byte)
-        glyphs[byte] = byte == 0 ? " " : byte < ' ' || byte == 127 ? "?" : std::string(1, static_cast<char>(byte));
-    return glyphs;
-}
-
-struct DoorDevice final : Device {
-    DoorDevice(std::shared_ptr<CallerLine> caller_line, std::string& out, WaitHooks hooks)
+struct CallerConsoleSetup final : ConsoleSetup {
+    CallerConsoleSetup(std::shared_ptr<CallerLine> caller_line, std::string& out, WaitHooks hooks)
         : line(std::move(caller_line)) {
+        const TerminalProfile profile = profile_for_caller();
         screen = std::make_unique<Screen>();
-        renderer = std::make_unique<VtRenderer>(
-            VtRenderer::Settings{
-                .glyphs = cp437_glyphs(),
-                .line_feed_returns = true,
-                .colours = VtRenderer::Colours::ansi_sys,
-                .knows_vt_modes = false,
-            },
-            out,
-            [line = line] { return line->window_size(); });
-        const KeyDecoder::Settings decoding{
-            .erase_character = 127,
-            .codeset = Codeset::named("CP437"),
-            .escape_wait = escape_wait,
-        };
-        input = std::make_unique<Keyboard>(std::make_unique<DecodedKeys>(std::make_unique<CallerBytes>(line), hooks,
-                                                                         decoding),
-                                           caller_keys, *screen, hooks);
+        renderer = profile.renderer(out, [line = line] { return line->window_size(); });
+        input = profile.keyboard(std::make_unique<CallerBytes>(line), *screen, std::move(hooks));
         input_is_terminal = true;
     }
 
@@ -177,10 +138,10 @@ struct DoorDevice final : Device {
 
 }  // namespace
 
-DeviceOpener door_device_opener(std::shared_ptr<DoorConnection> connection, DoorLine::Kind kind,
-                                Clock::time_point time_up_at) {
+ConsoleOpener caller_console_opener(std::shared_ptr<DoorConnection> connection, DoorLine::Kind kind,
+                                    Clock::time_point time_up_at) {
     return [connection = std::move(connection), kind, time_up_at](std::string& out, WaitHooks hooks) {
-        return std::unique_ptr<Device>(std::make_unique<DoorDevice>(
+        return std::unique_ptr<ConsoleSetup>(std::make_unique<CallerConsoleSetup>(
             std::make_shared<CallerLine>(connection, kind, time_up_at), out, std::move(hooks)));
     };
 }
