@@ -1,10 +1,7 @@
 #include "console/console.h"
 
 #include "console/console_setup.h"
-#include "console/keys/key_decoder.h"
 #include "system/fd_io.h"
-
-static_assert(Console::escape_key == keys::escape);
 
 bool ConsoleSetup::send_screen(std::string_view bytes) {
     return screen_fd < 0 || write_all(screen_fd, bytes) == bytes.size();

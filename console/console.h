@@ -24,8 +24,11 @@
 //   clear_screen   \                       ANSI.SYS), or a Windows        once a wait
 //   move_cursor     \                      console's renderer
 //                    \-> Recording (a file or pipe) --> output
-//   read_key      <-- Input: Keyboard (a terminal's keys, lines edited into
-//   read_word                the screen) or RedirectedInput (a file or pipe)
+//   read_key      <-- Input: Keyboard <-- KeySource <-- ByteQueue <-- ByteSource
+//   read_word         (a terminal's keys decoded, or a Windows console's key
+//                     events; lines edited into the screen)
+//                 <-- Input: RedirectedInput <--------- ByteQueue <-- ByteSource
+//                     (a file or pipe)
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +39,7 @@
 #include <string_view>
 
 #include "console/console_setup.h"
+#include "console/keys/pc_keys.h"
 #include "console/render/recording.h"
 #include "console/screen.h"
 
@@ -62,10 +66,9 @@ public:
     void move_cursor(std::int16_t column, std::int16_t row);
 
     // Waits for one key, unechoed: its code, or 0 and at the next call the
-    // scan code of a key without a character.  Escape also when the input
-    // ended.
+    // scan code of a key without a character (pc_keys.h).  Escape also when
+    // the input ended.
     std::uint8_t read_key();
-    static constexpr std::uint8_t escape_key = 27;
 
     // Stores the next white-space delimited word, cut to destination.size()
     // - 1 bytes and a terminating zero, and returns its length, which counts

@@ -20,6 +20,7 @@
 
 #include "console/codeset.h"
 #include "console/input/input.h"
+#include "console/input/wait_hooks.h"
 #include "console/render/renderer.h"
 #include "console/screen.h"
 

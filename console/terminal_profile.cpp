@@ -1,6 +1,7 @@
 #include "console/terminal_profile.h"
 
-#include "console/input/key_source.h"
+#include "console/input/decoded_keys.h"
+#include "console/input/keyboard.h"
 #include "console/render/ansi_sys_dialect.h"
 #include "console/render/diff_renderer.h"
 #include "console/render/glyphs.h"
@@ -12,7 +13,7 @@ std::unique_ptr<Renderer> TerminalProfile::renderer(std::string& out, std::funct
     return std::make_unique<DiffRenderer>(*dialect, Glyphs(codeset), traits, out, std::move(window_size));
 }
 
-std::unique_ptr<Input> TerminalProfile::keyboard(std::unique_ptr<InputDevice> bytes, Screen& echo,
+std::unique_ptr<Input> TerminalProfile::keyboard(std::unique_ptr<ByteSource> bytes, Screen& echo,
                                                  WaitHooks hooks) const {
     const KeyDecoder::Settings decoding{
         .erase_character = erase_character,

@@ -16,9 +16,10 @@
 #include <string_view>
 
 #include "console/codeset.h"
+#include "console/input/byte_source.h"
 #include "console/input/input.h"
-#include "console/input/input_device.h"
-#include "console/input/keyboard.h"
+#include "console/input/terminal_keys.h"
+#include "console/input/wait_hooks.h"
 #include "console/render/dialect.h"
 #include "console/render/renderer.h"
 #include "console/render/terminal_traits.h"
@@ -30,7 +31,7 @@ struct TerminalProfile {
     const Dialect* dialect;  // and with it, the colours it takes
     TerminalTraits traits;
     // What its signal keys and its end of file are in a line, and its erase.
-    Keyboard::TerminalKeys line_keys;
+    TerminalKeys line_keys;
     unsigned char erase_character;
     // The silence after an ESC that tells the Escape key from a key's string.
     std::chrono::milliseconds escape_wait;
@@ -39,7 +40,7 @@ struct TerminalProfile {
     // asked at each update.
     std::unique_ptr<Renderer> renderer(std::string& out, std::function<WindowSize()> window_size) const;
     // Its keys, decoded from `bytes`; its lines echo into `echo`.
-    std::unique_ptr<Input> keyboard(std::unique_ptr<InputDevice> bytes, Screen& echo, WaitHooks hooks) const;
+    std::unique_ptr<Input> keyboard(std::unique_ptr<ByteSource> bytes, Screen& echo, WaitHooks hooks) const;
 };
 
 // ---------------------------------------------------------------------------
@@ -55,7 +56,7 @@ struct TermEnvironment {
 
 // What its line's modes say, in the console's key mode.
 struct TermLine {
-    Keyboard::TerminalKeys keys;
+    TerminalKeys keys;
     unsigned char erase_character = 127;
     bool line_feed_returns = true;
 };

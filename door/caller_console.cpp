@@ -25,7 +25,7 @@ public:
         }
     }
 
-    InputDevice::Outcome read(std::string& into, std::size_t room, std::optional<milliseconds> limit);
+    ByteSource::Outcome read(std::string& into, std::size_t room, std::optional<milliseconds> limit);
 
     // The console's bytes: each LF as CR LF, and on telnet each 255 doubled.
     bool send(std::string_view bytes) {
@@ -64,11 +64,11 @@ private:
     std::string received_;
 };
 
-InputDevice::Outcome CallerLine::read(std::string& into, std::size_t room, std::optional<milliseconds> limit) {
-    if (time_is_up_) return InputDevice::Outcome::ended;
+ByteSource::Outcome CallerLine::read(std::string& into, std::size_t room, std::optional<milliseconds> limit) {
+    if (time_is_up_) return ByteSource::Outcome::ended;
     if (redraw_owed_) {
         redraw_owed_ = false;
-        return InputDevice::Outcome::redraw;
+        return ByteSource::Outcome::redraw;
     }
     const Clock::time_point until =
         limit && *limit < time_up_at_ - Clock::now() ? Clock::now() + *limit : time_up_at_;
@@ -77,10 +77,10 @@ InputDevice::Outcome CallerLine::read(std::string& into, std::size_t room, std::
         switch (connection_->receive(received_, room, until)) {
         case Result::done: break;
         case Result::timed_out:
-            if (Clock::now() < time_up_at_) return InputDevice::Outcome::timed_out;
+            if (Clock::now() < time_up_at_) return ByteSource::Outcome::timed_out;
             time_is_up_ = true;
-            return InputDevice::Outcome::ended;
-        case Result::hung_up: return InputDevice::Outcome::hung_up;
+            return ByteSource::Outcome::ended;
+        case Result::hung_up: return ByteSource::Outcome::hung_up;
         }
         const std::size_t old_size = into.size();
         if (!telnet_) {
@@ -94,8 +94,8 @@ InputDevice::Outcome CallerLine::read(std::string& into, std::size_t room, std::
             take(data, into);
             redraw_owed_ = window_size() != before;
         }
-        if (into.size() > old_size) return InputDevice::Outcome::bytes;
-        if (std::exchange(redraw_owed_, false)) return InputDevice::Outcome::redraw;
+        if (into.size() > old_size) return ByteSource::Outcome::bytes;
+        if (std::exchange(redraw_owed_, false)) return ByteSource::Outcome::redraw;
         // Only telnet's own bytes came: the wait goes on.
     }
 }
@@ -109,9 +109,9 @@ void CallerLine::take(std::string_view data, std::string& into) {
     }
 }
 
-class CallerInput final : public InputDevice {
+class CallerBytes final : public ByteSource {
 public:
-    explicit CallerInput(std::shared_ptr<CallerLine> line) : line_(std::move(line)) {}
+    explicit CallerBytes(std::shared_ptr<CallerLine> line) : line_(std::move(line)) {}
     Outcome read(std::string& into, std::size_t room, std::optional<milliseconds> limit) override {
         return line_->read(into, room, limit);
     }
@@ -126,7 +126,7 @@ struct CallerConsoleSetup final : ConsoleSetup {
         const TerminalProfile profile = profile_for_caller();
         screen = std::make_unique<Screen>();
         renderer = profile.renderer(out, [line = line] { return line->window_size(); });
-        input = profile.keyboard(std::make_unique<CallerInput>(line), *screen, std::move(hooks));
+        input = profile.keyboard(std::make_unique<CallerBytes>(line), *screen, std::move(hooks));
         input_is_terminal = true;
     }
 

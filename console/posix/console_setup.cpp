@@ -23,13 +23,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console/input/descriptor_bytes.h"
 #include "console/input/redirected_input.h"
 #include "console/posix/terminal_mode.h"
 #include "console/terminal_profile.h"
 
 namespace {
 
-bool is_device(int fd) {
+bool is_character_device(int fd) {
     struct stat status {};
     return fstat(fd, &status) == 0 && S_ISCHR(status.st_mode);
 }
@@ -136,13 +137,13 @@ struct PosixConsoleSetup final : ConsoleSetup {
         }
         if (!output_is_terminal) {
             recording_fd = output_fd;
-            recording_is_device = is_device(output_fd);
+            recording_is_device = is_character_device(output_fd);
         }
         if (input_is_terminal) {
-            input = profile->keyboard(DescriptorInput::of_terminal(input_fd), *screen, std::move(hooks));
+            input = profile->keyboard(DescriptorBytes::of_terminal(input_fd), *screen, std::move(hooks));
             names_typed_in = profile->codeset;
         } else {
-            input = std::make_unique<RedirectedInput>(std::make_unique<DescriptorInput>(input_fd), std::move(hooks));
+            input = std::make_unique<RedirectedInput>(std::make_unique<DescriptorBytes>(input_fd), std::move(hooks));
         }
 
         // A reader that went away, or a file size limit, must not end the

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 
 #include "console/terminal_profile.h"
-#include "console/web/input_device.h"
+#include "console/web/page_bytes.h"
 #include "console/web/page_terminal.h"
 
 namespace {
@@ -26,7 +26,7 @@ struct WebConsoleSetup final : ConsoleSetup {
         const TerminalProfile profile = profile_for_page();
         screen = std::make_unique<Screen>();
         renderer = profile.renderer(out, page_terminal::size);
-        input = profile.keyboard(std::make_unique<PageKeys>(), *screen, std::move(hooks));
+        input = profile.keyboard(std::make_unique<PageBytes>(), *screen, std::move(hooks));
         input_is_terminal = true;
         names_typed_in = profile.codeset;
     }

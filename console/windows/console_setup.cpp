@@ -18,13 +18,13 @@
 
 #include <cstdlib>
 
+#include "console/input/descriptor_bytes.h"
 #include "console/input/keyboard.h"
 #include "console/input/redirected_input.h"
 #include "console/render/terminal_traits.h"
 #include "console/windows/console_keys.h"
 #include "console/windows/console_mode.h"
 #include "console/windows/console_renderer.h"
-#include "console/keys/windows_key_events.h"
 
 namespace {
 
@@ -76,9 +76,9 @@ struct WindowsConsoleSetup final : ConsoleSetup {
         }
         if (input_is_terminal)
             input = std::make_unique<Keyboard>(std::make_unique<WindowsConsoleKeys>(input_handle, hooks),
-                                               windows_line_keys(), *screen, hooks);
+                                               windows_line_keys, *screen, hooks);
         else
-            input = std::make_unique<RedirectedInput>(std::make_unique<DescriptorInput>(input_fd), std::move(hooks));
+            input = std::make_unique<RedirectedInput>(std::make_unique<DescriptorBytes>(input_fd), std::move(hooks));
     }
 
     const HANDLE input_handle;
