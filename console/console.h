@@ -74,6 +74,10 @@ public:
     // - 1 bytes and a terminating zero, and returns its length, which counts
     // any zero bytes in it; an empty word once the input has ended.
     std::size_t read_word(std::span<char> destination);
+    // The same for a word that is not to be cut (a file name): typed, never
+    // longer than the room, and always typed where the read began; from a
+    // redirected input cut, and said to be (Input::read_held_word).
+    Input::HeldWord read_held_word(std::span<char> destination);
 
     // Drops the words left on the line of the last word read, so that a
     // question asked again waits for a new line.

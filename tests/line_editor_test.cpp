@@ -57,6 +57,7 @@ TEST(LineEditor, EditsAsAShellDoesAndShowsTheLineOverWhatItCovered) {
         std::vector<Key> keys;
         std::string_view text;
         std::size_t position;
+        std::size_t first_word_room = LineEditor::no_room_limit;
     };
     const std::vector<Case> cases = {
         {keys("abc"), "abc", 3},
@@ -76,10 +77,19 @@ TEST(LineEditor, EditsAsAShellDoesAndShowsTheLineOverWhatItCovered) {
         {keys("a b", ctrl_w, ctrl_w), "", 0},
         {keys("one", home, ctrl_w), "one", 0},
         {keys("\x82t\xe9", left, "\xb0"), "\x82t\xb0\xe9", 3},
+        // A first word held to 13 characters, as a file name is: what would
+        // make it longer is refused, a joining erase too; the words after
+        // it and the blanks before it are not held.
+        {keys("abcdefghijklmn"), "abcdefghijklm", 13, 13},
+        {keys("  abcdefghijklmn"), "  abcdefghijklm", 15, 13},
+        {keys("abc def", home, "1234567890XY"), "1234567890abc def", 10, 13},
+        {keys("abcdefghijklm x", left, backspace), "abcdefghijklm x", 14, 13},
+        {keys("abcdefghijklm x", ctrl_u), "", 0, 13},
+        {keys("abcdefghijklm xyzxyzxyzxyzxyz"), "abcdefghijklm xyzxyzxyzxyzxyz", 29, 13},
     };
     for (const Case& c : cases) {
         Screen screen = name_field();
-        LineEditor editor(screen);
+        LineEditor editor(screen, c.first_word_room);
         press(editor, c.keys);
         const std::string trace = testing::PrintToString(std::string(c.text));
         EXPECT_EQ(editor.text(), c.text) << trace;

@@ -66,11 +66,12 @@ std::size_t cell_of(const Screen& screen) {
 // Editing
 // ---------------------------------------------------------------------------
 
-LineEditor::LineEditor(Screen& screen)
+LineEditor::LineEditor(Screen& screen, std::size_t first_word_room)
     : screen_(screen),
       under_(screen),
       first_cell_(cell_of(screen)),
-      longest_(static_cast<std::size_t>(Screen::width * Screen::height - screen.cursor_column())) {}
+      longest_(static_cast<std::size_t>(Screen::width * Screen::height - screen.cursor_column())),
+      first_word_room_(first_word_room) {}
 
 bool LineEditor::press(Key key) {
     if (is_character(key.code)) {
@@ -108,15 +109,28 @@ std::string_view LineEditor::finish() {
     return line_;
 }
 
+void LineEditor::take_back() {
+    line_.clear();
+    position_ = 0;
+    show();
+}
+
 bool LineEditor::holds_no_word() const {
     return std::all_of(line_.begin(), line_.end(), [](char c) { return is_white_space(static_cast<unsigned char>(c)); });
+}
+
+// Whether the line's first word is within its room.
+bool LineEditor::fits(std::string_view line) const {
+    const auto blank = [](char c) { return is_white_space(static_cast<unsigned char>(c)); };
+    const auto word = std::find_if_not(line.begin(), line.end(), blank);
+    return static_cast<std::size_t>(std::find_if(word, line.end(), blank) - word) <= first_word_room_;
 }
 
 void LineEditor::insert(unsigned char character) {
     if (line_.size() == longest_) return;
     std::string longer = line_;
     longer.insert(position_, 1, static_cast<char>(character));
-    if (cells_of(longer) > longest_) return;
+    if (cells_of(longer) > longest_ || !fits(longer)) return;
     line_ = std::move(longer);
     ++position_;
     show();
@@ -129,8 +143,13 @@ std::size_t LineEditor::cells_of(std::string_view line) const {
     return cell - first_cell_;
 }
 
+// An erase that joins two words into a first word past its room changes
+// nothing.
 void LineEditor::erase(std::size_t from, std::size_t to) {
-    line_.erase(from, to - from);
+    std::string shorter = line_;
+    shorter.erase(from, to - from);
+    if (!fits(shorter)) return;
+    line_ = std::move(shorter);
     position_ = from;
 }
 

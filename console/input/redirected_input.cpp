@@ -1,5 +1,7 @@
 #include "console/input/redirected_input.h"
 
+#include <algorithm>
+
 Key RedirectedInput::next_key() {
     drop_rest_of_line();
     if (ended_) return {pc_keys::escape};
@@ -31,7 +33,7 @@ void RedirectedInput::drop_rest_of_line() {
     }
 }
 
-std::size_t RedirectedInput::next_word(std::span<char> destination) {
+std::size_t RedirectedInput::next_word(std::span<char> destination, bool) {
     if (ended_) return 0;
     for (;;) {
         const auto byte = bytes_.peek();
@@ -55,9 +57,10 @@ std::size_t RedirectedInput::next_word(std::span<char> destination) {
             break;
         }
         if (is_white_space(*byte)) break;
-        if (length + 1 < destination.size()) destination[length++] = static_cast<char>(*byte);
+        if (length + 1 < destination.size()) destination[length] = static_cast<char>(*byte);
+        ++length;
         bytes_.drop(1);
     }
-    destination[length] = '\0';
+    destination[std::min(length, destination.size() - 1)] = '\0';
     return length;
 }
