@@ -7,22 +7,11 @@ namespace {
 using ecma48::append_number;
 namespace sgr = ecma48::sgr;
 
-// The PC's line end, on every system.
-constexpr std::string_view line_end = "\r\n";
-
 }  // namespace
 
-void Recording::write_text(std::string_view text) {
-    reader_.read(
-        text, [](std::string_view) {},
-        [this](char final_byte, std::string_view parameters) {
-            if (final_byte == ecma48::SGR) attribute_ = Screen::after_sgr(attribute_, parameters);
-        });
-    for (std::size_t line_feed; (line_feed = text.find('\n')) != std::string_view::npos;) {
-        out_.append(text.substr(0, line_feed)).append(line_end);
-        text.remove_prefix(line_feed + 1);
-    }
-    out_.append(text);
+void Recording::write_text(const ScreenText& text) {
+    out_ += text.recorded;
+    attribute_ = text.colour(attribute_);
 }
 
 // A recording clears as the PC's texts do, so that an ANSI viewer replays
