@@ -51,6 +51,19 @@ struct TextStep {
     // the row and the column; colour: the change
     std::uint16_t start = 0, length = 0;
     ColourChange colour;
+
+    static constexpr TextStep of(Kind kind, std::uint16_t start = 0, std::uint16_t length = 0) {
+        TextStep step;
+        step.kind = kind;
+        step.start = start;
+        step.length = length;
+        return step;
+    }
+    static constexpr TextStep of(ColourChange colour) {
+        TextStep step = of(Kind::colour);
+        step.colour = colour;
+        return step;
+    }
 };
 
 // A laid-out text as the console takes it: views into constant data.
@@ -82,7 +95,8 @@ constexpr void read_steps(std::string_view text, Found found) {
         const std::size_t start = at;
         while (at < text.size() && text[at] != ESC) ++at;
         if (at > start)
-            found(TextStep{.start = static_cast<std::uint16_t>(start), .length = static_cast<std::uint16_t>(at - start)});
+            found(TextStep::of(TextStep::Kind::characters, static_cast<std::uint16_t>(start),
+                               static_cast<std::uint16_t>(at - start)));
         if (at == text.size()) return;
         if (++at == text.size()) throw std::logic_error("a screen text ends inside a sequence");
         if (text[at++] != '[') continue;  // ESC and the byte after it make nothing
@@ -92,18 +106,18 @@ constexpr void read_steps(std::string_view text, Found found) {
         const std::string_view parameters = text.substr(
             parameters_start, at - parameters_start < longest_parameters ? at - parameters_start : longest_parameters);
         switch (text[at++]) {
-        case 'm': found(TextStep{.kind = TextStep::Kind::colour, .colour = ColourChange::of_sgr(parameters)}); break;
-        case 'C': found(TextStep{.kind = TextStep::Kind::forward, .start = count(first_parameter(parameters, 1))}); break;
-        case 'D': found(TextStep{.kind = TextStep::Kind::back, .start = count(first_parameter(parameters, 1))}); break;
+        case 'm': found(TextStep::of(ColourChange::of_sgr(parameters))); break;
+        case 'C': found(TextStep::of(TextStep::Kind::forward, count(first_parameter(parameters, 1)))); break;
+        case 'D': found(TextStep::of(TextStep::Kind::back, count(first_parameter(parameters, 1)))); break;
         case 'H':
         case 'f': {
             int row = 1, column = 1, seen = 0;
             for_each_parameter(parameters, [&](int value) { (seen++ == 0 ? row : column) = value < 1 ? 1 : value; });
-            found(TextStep{.kind = TextStep::Kind::position, .start = count(row), .length = count(column)});
+            found(TextStep::of(TextStep::Kind::position, count(row), count(column)));
             break;
         }
         case 'J':
-            if (first_parameter(parameters, 0) == 2) found(TextStep{.kind = TextStep::Kind::erase});
+            if (first_parameter(parameters, 0) == 2) found(TextStep::of(TextStep::Kind::erase));
             break;
         default: break;  // no sequence of the screens
         }
