@@ -12,7 +12,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <stdexcept>
 #include <string_view>
 
@@ -66,14 +65,40 @@ struct TextStep {
     }
 };
 
-// A laid-out text as the console takes it: views into constant data.
-struct ScreenText {
-    std::string_view text;  // its bytes as written
-    std::span<const TextStep> steps;
-    std::string_view recorded;  // its bytes as a recording sends them
-    ColourChange colour;        // of all its SGR sequences
+// A laid-out text as the console takes it: one run of constant bytes, the
+// text as written, then as a recording sends it, then its steps, so that a
+// table of texts holds one address a text (each one the program's start
+// has to fix up where it was loaded).
+class ScreenText {
+public:
+    static constexpr std::size_t step_size = 5;  // the kind, then start and length low byte first
 
-    constexpr bool empty() const { return text.empty(); }
+    constexpr ScreenText() = default;
+    constexpr ScreenText(const char* bytes, std::uint16_t text_size, std::uint16_t recorded_size,
+                         std::uint16_t step_count, ColourChange colour)
+        : bytes_(bytes), text_size_(text_size), recorded_size_(recorded_size), step_count_(step_count),
+          colour_(colour) {}
+
+    constexpr std::string_view text() const { return {bytes_, text_size_}; }
+    constexpr std::string_view recorded() const { return {bytes_ + text_size_, recorded_size_}; }
+    constexpr std::size_t step_count() const { return step_count_; }
+    constexpr TextStep step(std::size_t i) const {
+        const char* at = bytes_ + text_size_ + recorded_size_ + i * step_size;
+        const auto byte = [at](int n) { return static_cast<std::uint16_t>(static_cast<unsigned char>(at[n])); };
+        const auto kind = static_cast<TextStep::Kind>(byte(0));
+        if (kind == TextStep::Kind::colour)
+            return TextStep::of(ColourChange{static_cast<std::uint8_t>(byte(1)), static_cast<std::uint8_t>(byte(3))});
+        return TextStep::of(kind, static_cast<std::uint16_t>(byte(1) | byte(2) << 8),
+                            static_cast<std::uint16_t>(byte(3) | byte(4) << 8));
+    }
+    // What all its SGR sequences do.
+    constexpr ColourChange colour() const { return colour_; }
+    constexpr bool empty() const { return text_size_ == 0; }
+
+private:
+    const char* bytes_ = nullptr;
+    std::uint16_t text_size_ = 0, recorded_size_ = 0, step_count_ = 0;
+    ColourChange colour_;
 };
 
 // How much a text's layout holds.
@@ -141,29 +166,32 @@ class LaidOutText {
 public:
     consteval explicit LaidOutText(std::string_view text) {
         if (text.size() > room.text) throw std::logic_error("a screen text larger than its room");
+        std::size_t at = 0;
+        for (char c : text) bytes_[at++] = c;
         for (char c : text) {
-            text_[text_size_++] = c;
-            if (c == '\n') recorded_[recorded_size_++] = '\r';
-            recorded_[recorded_size_++] = c;
+            if (c == '\n') bytes_[at++] = '\r';
+            bytes_[at++] = c;
         }
-        text_layout::read_steps(text, [this](const TextStep& step) {
-            steps_[step_count_++] = step;
-            if (step.kind == TextStep::Kind::colour) colour_ = colour_.then(step.colour);
+        text_size_ = static_cast<std::uint16_t>(text.size());
+        recorded_size_ = static_cast<std::uint16_t>(at - text.size());
+        text_layout::read_steps(text, [this, &at](const TextStep& step) {
+            const bool is_colour = step.kind == TextStep::Kind::colour;
+            const unsigned first = is_colour ? step.colour.keep : step.start;
+            const unsigned second = is_colour ? step.colour.set : step.length;
+            for (const unsigned value : {unsigned(step.kind), first & 0xFF, first >> 8, second & 0xFF, second >> 8})
+                bytes_[at++] = static_cast<char>(value);
+            ++step_count_;
+            if (is_colour) colour_ = colour_.then(step.colour);
         });
     }
 
     constexpr operator ScreenText() const {
-        return {.text = text(),
-                .steps = {steps_.data(), step_count_},
-                .recorded = {recorded_.data(), recorded_size_},
-                .colour = colour_};
+        return {bytes_.data(), text_size_, recorded_size_, step_count_, colour_};
     }
-    constexpr std::string_view text() const { return {text_.data(), text_size_}; }
+    constexpr std::string_view text() const { return {bytes_.data(), text_size_}; }
 
 private:
-    std::array<char, room.text> text_{};
-    std::array<char, room.recorded> recorded_{};
-    std::array<TextStep, room.steps> steps_{};
-    std::size_t text_size_ = 0, recorded_size_ = 0, step_count_ = 0;
+    std::array<char, room.text + room.recorded + room.steps * ScreenText::step_size> bytes_{};
+    std::uint16_t text_size_ = 0, recorded_size_ = 0, step_count_ = 0;
     ColourChange colour_;
 };

@@ -199,9 +199,9 @@ constexpr bool cells_follow_colons() {
         // A copy: GCC 12 cannot read the pieces that a row left out through
         // a reference to the row.
         const Question question = form[i];
-        const std::string_view last = (question.prompt[1].empty() ? question.prompt[0] : question.prompt[1]).text;
+        const std::string_view last = (question.prompt[1].empty() ? question.prompt[0] : question.prompt[1]).text();
         if (!last.ends_with(" : ")) continue;
-        const std::size_t length = visible_length(question.prompt[0].text) + visible_length(question.prompt[1].text);
+        const std::size_t length = visible_length(question.prompt[0].text()) + visible_length(question.prompt[1].text());
         if (question.column != static_cast<std::int16_t>(length)) return false;
     }
     return true;

@@ -110,7 +110,7 @@ constexpr ScreenText left_cut_note = lettered<[] {
     return text;
 }()>;
 
-static_assert(screen_reasons[static_cast<std::size_t>(Cause::directory)].text ==
+static_assert(screen_reasons[static_cast<std::size_t>(Cause::directory)].text() ==
               "\033[1;31mI\033[1;30ms \033[1;31ma\033[1;30m \033[1;31md\033[0;31mi\033[1;30mrectory");
 
 // ---------------------------------------------------------------------------

@@ -142,14 +142,14 @@ TEST(LaidOutText, DoesToTheScreenAndTheRecordingWhatItsBytesDo) {
                                     std::to_string(40 + to_ansi[background(start)]) + (start & bright ? ";1m" : "m");
             from_bytes.write(sgr);
             from_layout.write(sgr);
-            from_bytes.write(text.text);
+            from_bytes.write(text.text());
             from_layout.write(text);
-            EXPECT_EQ(from_layout, from_bytes) << testing::PrintToString(std::string(text.text));
-            EXPECT_EQ(text.colour(start), from_bytes.attribute()) << testing::PrintToString(std::string(text.text));
+            EXPECT_EQ(from_layout, from_bytes) << testing::PrintToString(std::string(text.text()));
+            EXPECT_EQ(text.colour()(start), from_bytes.attribute()) << testing::PrintToString(std::string(text.text()));
         }
         std::string recorded;
-        for (char c : text.text) recorded += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        EXPECT_EQ(text.recorded, recorded);
+        for (char c : text.text()) recorded += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        EXPECT_EQ(text.recorded(), recorded);
     }
 }
 

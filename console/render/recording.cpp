@@ -1,5 +1,7 @@
 #include "console/render/recording.h"
 
+#include <array>
+
 #include "console/render/ecma48.h"
 
 namespace {
@@ -10,8 +12,8 @@ namespace sgr = ecma48::sgr;
 }  // namespace
 
 void Recording::write_text(const ScreenText& text) {
-    out_ += text.recorded;
-    attribute_ = text.colour(attribute_);
+    out_ += text.recorded();
+    attribute_ = text.colour()(attribute_);
 }
 
 // A recording clears as the PC's texts do, so that an ANSI viewer replays
@@ -30,11 +32,19 @@ void Recording::clear_screen() {
     selection.end();
 }
 
-// Both numbers, as the PC's texts write them.
+// Both numbers, as the PC's texts write them.  Made whole and appended
+// once, as a run makes many: a cell's numbers have two digits at most.
 void Recording::move_cursor(int column, int row) {
-    out_ += ecma48::CSI;
-    append_number(out_, row);
-    out_ += ';';
-    append_number(out_, column);
-    out_ += ecma48::CUP;
+    static_assert(Screen::width < 100 && Screen::height < 100);
+    std::array<char, 8> sequence{'\033', '['};
+    std::size_t length = 2;
+    auto put = [&sequence, &length](int number) {
+        if (number >= 10) sequence[length++] = static_cast<char>('0' + number / 10);
+        sequence[length++] = static_cast<char>('0' + number % 10);
+    };
+    put(row);
+    sequence[length++] = ';';
+    put(column);
+    sequence[length++] = ecma48::CUP;
+    out_.append(sequence.data(), length);
 }
