@@ -27,9 +27,10 @@ bool DescriptorBytes::in_background() {
 
 ByteSource::Outcome DescriptorBytes::read(std::string& into, std::size_t room,
                                           std::optional<std::chrono::milliseconds> limit) {
-    // Where no redraw signal is handled, nothing but bytes ends a wait
-    // without a limit, and the read itself waits for them.
-    if (!limit && !RedrawSignals::wait_mask()) {
+    // Where no redraw signal is handled and no screen waits to be sent,
+    // nothing but bytes ends a wait without a limit, and the read itself
+    // waits for them.
+    if (!limit && !RedrawSignals::wait_mask() && !output_) {
         const std::size_t old_size = into.size();
         into.resize(old_size + room);
         const ssize_t count = read_some(fd_, into.data() + old_size, room);
@@ -52,9 +53,13 @@ ByteSource::Outcome DescriptorBytes::read(std::string& into, std::size_t room,
             continue;
         }
         in_background_ = !watched;
-        fd_set readable;
+        fd_set readable, writable;
         FD_ZERO(&readable);
+        FD_ZERO(&writable);
         if (watched) FD_SET(fd_, &readable);
+        // In the background the screen is not written either.
+        const int waiting = watched && output_ ? output_->waiting_fd() : -1;
+        if (waiting >= 0) FD_SET(waiting, &writable);
         std::optional<std::chrono::nanoseconds> wait;
         if (limit) wait = std::max<std::chrono::nanoseconds>(deadline - Clock::now(), std::chrono::nanoseconds(0));
         if (!watched) wait = std::min<std::chrono::nanoseconds>(wait.value_or(background_look), background_look);
@@ -65,7 +70,8 @@ ByteSource::Outcome DescriptorBytes::read(std::string& into, std::size_t room,
         }
         // pselect lets the redraw signals in only while it waits, so that
         // none is missed between the check and the sleep.
-        const int ready = pselect(watched ? fd_ + 1 : 0, &readable, nullptr, nullptr, wait ? &time_left : nullptr,
+        const int ready = pselect(std::max(watched ? fd_ + 1 : 0, waiting + 1), &readable,
+                                  waiting >= 0 ? &writable : nullptr, nullptr, wait ? &time_left : nullptr,
                                   RedrawSignals::wait_mask());
         if (ready < 0) {
             if (errno != EINTR) return Outcome::ended;
@@ -75,6 +81,8 @@ ByteSource::Outcome DescriptorBytes::read(std::string& into, std::size_t room,
             if (limit && Clock::now() >= deadline) return Outcome::timed_out;
             continue;
         }
+        if (waiting >= 0 && FD_ISSET(waiting, &writable) && output_->take_more()) return Outcome::screen_taken;
+        if (!watched || !FD_ISSET(fd_, &readable)) continue;
 
         const std::size_t old_size = into.size();
         into.resize(old_size + room);
