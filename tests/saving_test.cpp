@@ -357,7 +357,8 @@ TEST(Saving, AnotherUsersLinkInAStickyDirectoryThatAllMayWriteIsNotFollowed) {
 
 TEST(Saving, WhatARenameWouldNotReplaceAsItStandsIsWrittenInPlace) {
     // A directory that the user may not write, with the user's file in it:
-    // root runs the program as another user for that.
+    // root runs the program as another user for that, who gets a copy of it
+    // and a directory to reach (root's checkout and TMPDIR may be private).
     const bool as_root = geteuid() == 0;
     struct InPlaceCase {
         const char* name;
@@ -370,18 +371,25 @@ TEST(Saving, WhatARenameWouldNotReplaceAsItStandsIsWrittenInPlace) {
           InPlaceCase{"cut by a file size limit", 327, 5,
                       not_saved("locked/app", EFBIG) + "; written in place, it is left cut\n",
                       example_record.substr(0, 327)}}) {
-        ScratchDirectory directory;
-        chmod(directory.path().c_str(), 0755);
+        const ScratchDirectory directory = as_root ? ScratchDirectory::reachable_by_all() : ScratchDirectory();
         const fs::path locked = directory / "locked";
         fs::create_directory(locked);
         directory.write("locked/app", std::string(1000, 'o'));
-        if (as_root) ASSERT_EQ(chown((locked / "app").c_str(), nobody, nobody), 0);
-        else chmod(locked.c_str(), 0555);
+        chmod(locked.c_str(), as_root ? 0755 : 0555);  // whatever the umask
+        if (as_root) {
+            ASSERT_EQ(chown((locked / "app").c_str(), nobody, nobody), 0);
+        }
         const ino_t inode = facts_of(locked / "app").st_ino;
 
         PipedProcess::Options options{.program = appgen_program, .directory = directory.path(),
                                       .file_size_limit = param.file_size_limit};
-        if (as_root) options.user = nobody;
+        if (as_root) {
+            options.program = directory / "appgen";
+            fs::copy_file(appgen_program, options.program);
+            chmod(options.program.c_str(), 0755);
+            options.user = nobody;
+            options.environment = {{"TMPDIR", directory.path().string()}};
+        }
         const PipedRun run = run_piped(options, example_input_lines("locked/app") + "ab");
         chmod(locked.c_str(), 0755);
         EXPECT_EQ(exit_status_of(run.status), param.status) << param.name << ": wait status " << run.status;

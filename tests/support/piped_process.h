@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/child_process.h"
+
 class PipedProcess {
 public:
     struct Options {
@@ -30,6 +32,7 @@ public:
         std::vector<std::string> wrapper{};  // a command that runs the program, such as strace
         std::optional<rlim_t> file_size_limit{};  // RLIMIT_FSIZE, in bytes
         std::optional<uid_t> user{};              // run as this user, with a group of the same number (by root)
+        Environment environment{};                // set besides the locale
     };
 
     explicit PipedProcess(const Options& options);
