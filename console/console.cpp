@@ -1,7 +1,7 @@
 #include "console/console.h"
 
 #include "console/device.h"
-#include "console/key_decoder.h"
+#include "console/keys/key_decoder.h"
 #include "system/fd_io.h"
 
 static_assert(Console::escape_key == keys::escape);

@@ -32,7 +32,7 @@
 #include <string_view>
 
 #include "console/device.h"
-#include "console/recording.h"
+#include "console/render/recording.h"
 #include "console/screen.h"
 
 class Console {

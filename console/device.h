@@ -6,7 +6,7 @@
 // where the bytes go, the renderer where a terminal shows the screen, the
 // input and whether someone types it.  posix/device.cpp sets up a POSIX terminal
 // or a file or pipe; windows/device.cpp a Windows console or a file or
-// pipe; web/device.cpp a web page's terminal; door_device.h a BBS caller's
+// pipe; web/device.cpp a web page's terminal; door/door_device.h a BBS caller's
 // line.  Whatever the set-up changed on the terminal is undone when the
 // device goes, after the console's last bytes are out.
 
@@ -17,8 +17,8 @@
 #include <string_view>
 
 #include "console/codeset.h"
-#include "console/input.h"
-#include "console/renderer.h"
+#include "console/input/input.h"
+#include "console/render/renderer.h"
 #include "console/screen.h"
 
 struct Device {
@@ -57,7 +57,7 @@ struct Device {
 };
 
 // What sets up a device for the console: the standard one below, or a
-// door's (door_device.h).
+// door's (door/door_device.h).
 using DeviceOpener = std::function<std::unique_ptr<Device>(std::string& screen_bytes, WaitHooks hooks)>;
 
 // The standard input and output.  The renderer appends its bytes to

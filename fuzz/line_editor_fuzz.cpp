@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/line_editor.h"
+#include "console/input/line_editor.h"
 
 namespace {
 

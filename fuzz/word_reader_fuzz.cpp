@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/redirected_input.h"
+#include "console/input/redirected_input.h"
 
 namespace {
 

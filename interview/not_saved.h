@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "interview/application_record.h"
+#include "interview/record/application_record.h"
 
 // The exit statuses of a run that did not save; 0 is a saved application,
 // or Escape at the title.

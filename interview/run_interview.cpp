@@ -16,7 +16,7 @@
 #include <array>
 
 #include "console/console.h"
-#include "interview/application_record.h"
+#include "interview/record/application_record.h"
 #include "interview/lettering.h"
 #include "interview/not_saved.h"
 #include "interview/question_table.h"

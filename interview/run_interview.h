@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "console/device.h"
-#include "interview/application_record.h"
+#include "interview/record/application_record.h"
 
 // The whole run: title, file name, twenty questions, three free-text lines,
 // the record, the closing screens.  Returns the exit status: 0 when the

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "interview/application_record.h"
+#include "interview/record/application_record.h"
 #include "support/crlf.h"
 #include "support/scratch_directory.h"
 #include "support/unfinished_file.h"

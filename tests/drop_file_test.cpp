@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "console/drop_file.h"
+#include "door/drop_file.h"
 
 namespace {
 

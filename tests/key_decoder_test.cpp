@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/key_decoder.h"
+#include "console/keys/key_decoder.h"
 #include "support/terminfo_entry.h"
 
 namespace {

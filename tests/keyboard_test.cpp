@@ -10,8 +10,8 @@
 
 #include "support/screen_text.h"
 
-#include "console/keyboard.h"
-#include "console/redirected_input.h"
+#include "console/input/keyboard.h"
+#include "console/input/redirected_input.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "support/screen_text.h"
 
-#include "console/line_editor.h"
+#include "console/input/line_editor.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/telnet.h"
+#include "door/telnet.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/terminal_traits.h"
+#include "console/render/terminal_traits.h"
 #include "support/terminfo_entry.h"
 
 TEST(TerminalTraits, ATerminalErasesInColourWhereItsTerminfoEntryHasBce) {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "system/cp437.h"
-#include "console/vt_renderer.h"
+#include "console/render/vt_renderer.h"
 #include "support/erase_without_colour.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "system/fatal_signals.h"
-#include "console/keyboard.h"
-#include "console/windows_keys.h"
+#include "console/input/keyboard.h"
+#include "console/keys/windows_key_events.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 // - Ctrl-Z on an empty line, the end of a console's input: the terminal
 //   takes it as its suspend key, and wine gets nothing.
 // - ENHANCED_KEY, Escape's own character and the keypad's Alt codes, which
-//   wine never gives (windows_keys_test has Windows' records of them).
+//   wine never gives (windows_key_events_test has Windows' records of them).
 // - A new buffer size: wine's terminal console reports none.
 // - A closed console window: a hang-up of the terminal kills wine by
 //   SIGHUP before any CTRL_CLOSE_EVENT.

@@ -22,11 +22,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/keyboard.h"
+#include "console/input/keyboard.h"
 #include "console/posix/terminal_mode.h"
-#include "console/redirected_input.h"
-#include "console/terminal_traits.h"
-#include "console/vt_renderer.h"
+#include "console/input/redirected_input.h"
+#include "console/render/terminal_traits.h"
+#include "console/render/vt_renderer.h"
 
 namespace {
 

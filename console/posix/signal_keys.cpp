@@ -1,4 +1,4 @@
-#include "console/signal_keys.h"
+#include "console/input/signal_keys.h"
 
 #include <array>
 #include <csignal>

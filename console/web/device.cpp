@@ -12,8 +12,8 @@
 
 #include <sys/stat.h>
 
-#include "console/keyboard.h"
-#include "console/vt_renderer.h"
+#include "console/input/keyboard.h"
+#include "console/render/vt_renderer.h"
 #include "console/web/input_device.h"
 #include "console/web/page_terminal.h"
 

@@ -9,7 +9,7 @@
 // as a new window size does on POSIX.  The input ends when the page lets
 // the program go, for a new run.
 
-#include "console/input_device.h"
+#include "console/input/input_device.h"
 
 class PageKeys final : public InputDevice {
 public:

@@ -9,7 +9,7 @@
 // here: at once, none of the run's closing steps, with a shell's status for
 // a death by SIGINT.  The page then finds no file to offer.
 
-#include "console/signal_keys.h"
+#include "console/input/signal_keys.h"
 
 #include <csignal>
 #include <cstdlib>

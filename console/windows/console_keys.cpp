@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/windows_keys.h"
+#include "console/keys/windows_key_events.h"
 
 namespace {
 

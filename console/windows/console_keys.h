@@ -3,7 +3,7 @@
 // Windows console keys: a console's key events as the keyboard's keys
 // ============================================================================
 // ReadConsoleInputW gives the events in the order typed; each key event
-// becomes a PC key (windows_keys), as often as it repeats, and a new
+// becomes a PC key (keys/windows_key_events.h), as often as it repeats, and a new
 // buffer size draws the screen whole.  The events come a batch at a time,
 // and the screen is shown before each wait for one.
 
@@ -12,7 +12,7 @@
 #include <array>
 #include <optional>
 
-#include "console/key_source.h"
+#include "console/input/key_source.h"
 
 class WindowsConsoleKeys final : public KeySource {
 public:

@@ -15,7 +15,7 @@
 
 #include <array>
 
-#include "console/renderer.h"
+#include "console/render/renderer.h"
 #include "console/screen.h"
 
 class WindowsRenderer final : public Renderer {

@@ -18,13 +18,13 @@
 
 #include <cstdlib>
 
-#include "console/keyboard.h"
-#include "console/redirected_input.h"
-#include "console/terminal_traits.h"
+#include "console/input/keyboard.h"
+#include "console/input/redirected_input.h"
+#include "console/render/terminal_traits.h"
 #include "console/windows/console_keys.h"
 #include "console/windows/console_mode.h"
 #include "console/windows/console_renderer.h"
-#include "console/windows_keys.h"
+#include "console/keys/windows_key_events.h"
 
 namespace {
 

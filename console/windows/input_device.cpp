@@ -1,4 +1,4 @@
-#include "console/input_device.h"
+#include "console/input/input_device.h"
 
 #include <io.h>
 #include <windows.h>

@@ -1,7 +1,7 @@
 // Windows has Ctrl-C's SIGINT, and neither a quit nor a suspend signal: its
 // console names no key for them, and the console passes none (0).
 
-#include "console/signal_keys.h"
+#include "console/input/signal_keys.h"
 
 #include <csignal>
 

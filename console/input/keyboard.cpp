@@ -1,0 +1,106 @@
+#include "console/input/keyboard.h"
+
+#include "console/input/line_editor.h"
+#include "console/input/signal_keys.h"
+
+namespace {
+
+constexpr unsigned char redraw_key = 12;  // Ctrl-L
+
+// A special character that the terminal has switched off never matches.
+bool is(unsigned char special, std::uint8_t code) { return special != 0 && code == special; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Keys
+// ---------------------------------------------------------------------------
+
+Key Keyboard::next_key() {
+    for (;;) {
+        const auto key = next_typed_key();
+        // A key pressed at a wait for one ends no line: an LF after it is a
+        // key of its own.
+        line_ends_.forget();
+        if (!key) return {keys::escape};
+        if (key->code != redraw_key) return *key;
+        hooks_.redraw();
+    }
+}
+
+// The next key from the terminal, or none once its input has ended.
+std::optional<Key> Keyboard::next_typed_key() {
+    for (;;) {
+        const auto key = keys_->next_key();
+        if (!key) {
+            ended_ = true;
+            return std::nullopt;
+        }
+        if (!line_ends_.second_half(key->code)) return key;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Words
+// ---------------------------------------------------------------------------
+
+std::size_t Keyboard::next_word(std::span<char> destination) {
+    if (ended_) return 0;
+    for (;;) {
+        while (line_position_ < line_.size() && is_white_space(static_cast<unsigned char>(line_[line_position_])))
+            ++line_position_;
+        if (line_position_ < line_.size()) {
+            std::size_t length = 0;
+            while (line_position_ < line_.size() && !is_white_space(static_cast<unsigned char>(line_[line_position_]))) {
+                if (length + 1 < destination.size()) destination[length++] = line_[line_position_];
+                ++line_position_;
+            }
+            destination[length] = '\0';
+            return length;
+        }
+        if (input_ends_after_line_) {
+            ended_ = true;
+            return 0;
+        }
+        read_line();
+    }
+}
+
+// A line typed and edited at the cursor, ended by Enter.
+void Keyboard::read_line() {
+    LineEditor editor(echo_);
+    line_.clear();
+    line_position_ = 0;
+    for (;;) {
+        const auto key = next_typed_key();
+        if (!key) {
+            line_ = editor.text();
+            input_ends_after_line_ = true;
+            return;
+        }
+        const std::uint8_t code = key->code;
+        if (LineEnds::is_line_end(code)) {
+            line_ = editor.finish();
+            return;
+        }
+        if (is(terminal_.interrupt, code)) {
+            raise_signal_of(SignalKey::interrupt);
+        } else if (is(terminal_.quit, code)) {
+            raise_signal_of(SignalKey::quit);
+        } else if (is(terminal_.suspend, code)) {
+            hooks_.before_wait();  // the line as typed so far stays on the screen
+            raise_signal_of(SignalKey::suspend);
+        } else if (is(terminal_.end_of_file, code) && editor.holds_no_word()) {
+            input_ends_after_line_ = true;
+            return;
+        } else if (code == end_of_text) {
+            line_ = editor.text();
+            input_ends_after_line_ = true;
+            return;
+        } else if (code == redraw_key) {
+            hooks_.redraw();
+        } else {
+            editor.press(code, key->scan_code);
+        }
+    }
+}

@@ -1,0 +1,150 @@
+#include "console/input/line_editor.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The keys of line editing
+// ---------------------------------------------------------------------------
+
+enum class Edit : std::uint8_t { backspace, del, left, right, home, end, kill_to_start, rubout_word };
+
+struct EditingKey {
+    std::uint8_t code;
+    std::uint8_t scan_code;  // with code 0: the extended key's PC scan code
+    Edit edit;
+};
+
+constexpr auto editing_keys = std::to_array<EditingKey>({
+    {8, 0, Edit::backspace},  {127, 0, Edit::backspace},  // the terminal's erase character arrives as 8
+    {0, 83, Edit::del},       {0, 75, Edit::left},         {0, 77, Edit::right},
+    {0, 71, Edit::home},      {1, 0, Edit::home},          // Ctrl-A
+    {0, 79, Edit::end},       {5, 0, Edit::end},           // Ctrl-E
+    {21, 0, Edit::kill_to_start},                          // Ctrl-U
+    {23, 0, Edit::rubout_word},                            // Ctrl-W
+});
+
+std::optional<Edit> edit_of(std::uint8_t code, std::uint8_t scan_code) {
+    for (const EditingKey& key : editing_keys)
+        if (key.code == code && (code != 0 || key.scan_code == scan_code)) return key.edit;
+    return std::nullopt;
+}
+
+// What parts a line's words, and is typed into it as a character: the
+// white space that is no line end.
+constexpr bool is_white_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+constexpr bool is_character(std::uint8_t code) { return (code >= ' ' && code != 127) || is_white_space(code); }
+
+// The cell after a character of the line, the screen's cells counted from
+// 0 and on past its last row as if it went on: TAB goes to the next tab
+// stop of its row, VT and FF nowhere, as the screen has them, and every
+// other character takes a cell.
+std::size_t cell_after(std::size_t cell, unsigned char c) {
+    const int column = static_cast<int>(cell % Screen::width) + 1;
+    if (c == '\t') return cell + static_cast<std::size_t>(Screen::next_tab_stop(column) - column);
+    if (c < ' ') return cell;
+    return cell + 1;
+}
+
+std::size_t cell_of(const Screen& screen) {
+    return static_cast<std::size_t>((screen.cursor_row() - 1) * Screen::width + screen.cursor_column() - 1);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Editing
+// ---------------------------------------------------------------------------
+
+LineEditor::LineEditor(Screen& screen)
+    : screen_(screen),
+      under_(screen),
+      first_cell_(cell_of(screen)),
+      longest_(static_cast<std::size_t>(Screen::width * Screen::height - screen.cursor_column())) {}
+
+bool LineEditor::press(std::uint8_t code, std::uint8_t scan_code) {
+    if (is_character(code)) {
+        insert(code);
+        return true;
+    }
+    const auto edit = edit_of(code, scan_code);
+    if (!edit) return false;
+    switch (*edit) {
+    case Edit::backspace:
+        if (position_ > 0) erase(position_ - 1, position_);
+        break;
+    case Edit::del:
+        if (position_ < line_.size()) erase(position_, position_ + 1);
+        break;
+    case Edit::left:
+        if (position_ > 0) --position_;
+        break;
+    case Edit::right:
+        if (position_ < line_.size()) ++position_;
+        break;
+    case Edit::home: position_ = 0; break;
+    case Edit::end: position_ = line_.size(); break;
+    case Edit::kill_to_start: erase(0, position_); break;
+    case Edit::rubout_word: erase(start_of_word_before(position_), position_); break;
+    }
+    show();
+    return true;
+}
+
+std::string_view LineEditor::finish() {
+    position_ = line_.size();
+    show();
+    screen_.new_line();
+    return line_;
+}
+
+bool LineEditor::holds_no_word() const {
+    return std::all_of(line_.begin(), line_.end(), [](char c) { return is_white_space(static_cast<unsigned char>(c)); });
+}
+
+void LineEditor::insert(unsigned char character) {
+    if (line_.size() == longest_) return;
+    std::string longer = line_;
+    longer.insert(position_, 1, static_cast<char>(character));
+    if (cells_of(longer) > longest_) return;
+    line_ = std::move(longer);
+    ++position_;
+    show();
+}
+
+// The cells a line takes from its first to where the cursor stands after it.
+std::size_t LineEditor::cells_of(std::string_view line) const {
+    std::size_t cell = first_cell_;
+    for (char c : line) cell = cell_after(cell, static_cast<unsigned char>(c));
+    return cell - first_cell_;
+}
+
+void LineEditor::erase(std::size_t from, std::size_t to) {
+    line_.erase(from, to - from);
+    position_ = from;
+}
+
+std::size_t LineEditor::start_of_word_before(std::size_t position) const {
+    const auto blank = [this](std::size_t at) { return is_white_space(static_cast<unsigned char>(line_[at])); };
+    while (position > 0 && blank(position - 1)) --position;
+    while (position > 0 && !blank(position - 1)) --position;
+    return position;
+}
+
+// ---------------------------------------------------------------------------
+// Echo
+// ---------------------------------------------------------------------------
+
+void LineEditor::show() {
+    screen_ = under_;
+    screen_.write(line_);
+    // Counted back from the line's end, the editing position is found in
+    // the right row even where the characters after it scrolled the screen.
+    const std::size_t end = first_cell_ + cells_of(line_);
+    const std::size_t at = first_cell_ + cells_of(std::string_view(line_).substr(0, position_)) - (end - cell_of(screen_));
+    screen_.move_cursor(static_cast<int>(at % Screen::width) + 1, static_cast<int>(at / Screen::width) + 1);
+}

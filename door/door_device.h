@@ -1,0 +1,34 @@
+#pragma once
+// ============================================================================
+// Door device: the console on a BBS caller's line
+// ============================================================================
+// The caller sees what a local applicant sees: the console's screen, drawn
+// by the VT renderer for the terminals of the boards (CP437 as it stands,
+// the sequences of ANSI.SYS alone, bright as SGR 1, CR LF), 80 x 25 unless a
+// telnet client reports its size, with the console's own echo and line
+// editing.  On a telnet socket the door speaks telnet (telnet.h): its bytes
+// never reach a line or a key, and a new window size redraws the screen.
+// CR LF and CR NUL are one Enter.
+//
+// Nothing the caller does can hold the run past the time the board gave:
+// once it is up, the input has ended, and output that the line does not
+// take by then is dropped.  A caller who hangs up (the line closed or
+// reset, at a wait or while the screen goes out) ends the run at once, as
+// a terminal's hang-up does (fatal_signals.h).
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/device.h"
+#include "door/connection.h"
+
+// The console's device on the line, whose input ends at `time_up_at`.
+DeviceOpener door_device_opener(std::shared_ptr<DoorConnection> connection, DoorLine::Kind kind,
+                                DoorConnection::Clock::time_point time_up_at);
+
+// One plain line to the caller (CR LF added), for a run that cannot be
+// theirs; it waits at most until `until`.
+void tell_caller(DoorConnection& connection, DoorLine::Kind kind, std::string_view line,
+                 DoorConnection::Clock::time_point until);
