@@ -10,8 +10,8 @@ class ScratchDirectory {
 public:
     ScratchDirectory();
     // One that every user may reach, for a program run as another user:
-    // 0755, in a folder that others may pass through from the root down (a
-    // TMPDIR or a checkout of the user's own may be private).
+    // 0755, in a folder that others may pass through from the root down,
+    // which a TMPDIR of the user's own (libpam-tmpdir's) is not.
     static ScratchDirectory reachable_by_all();
     ~ScratchDirectory();
     ScratchDirectory(const ScratchDirectory&) = delete;
