@@ -27,16 +27,13 @@
 #include <string>
 #include <string_view>
 
+#include "console/window_size.h"
+
 class Telnet {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::size_t longest_subnegotiation = 64;
     static constexpr std::chrono::milliseconds subnegotiation_silence{1000};
-
-    struct WindowSize {
-        int columns, rows;
-        friend bool operator==(const WindowSize&, const WindowSize&) = default;
-    };
 
     // What the door sends first: WILL ECHO, WILL SUPPRESS-GO-AHEAD, WILL and
     // DO BINARY, DO NAWS.

@@ -172,8 +172,9 @@ TEST_P(DoorLine, TheExampleShowsTheNativeScreenAtEveryWaitAndSavesTheExampleReco
     EXPECT_EQ(outside_ansi_sys(caller.data()), "");
     EXPECT_EQ(caller.data().find("\r\r\n"), std::string::npos) << "no line end of the kernel's beside the door's";
     EXPECT_TRUE(caller.data().ends_with(farewell_below(11))) << "below the credits";
-    if (GetParam() == DoorNode::Line::standard_terminal || GetParam() == DoorNode::Line::serial_terminal)
+    if (GetParam() == DoorNode::Line::standard_terminal || GetParam() == DoorNode::Line::serial_terminal) {
         EXPECT_TRUE(same_modes(node.terminal_modes(), node.terminal_modes_at_start())) << "the line's modes back";
+    }
     if (GetParam() == DoorNode::Line::telnet_socket) {
         EXPECT_TRUE(caller.commands().starts_with(command(WILL, TELNET_ECHO) + command(WILL, SGA) +
                                                   command(WILL, BINARY) + command(DO, BINARY) + command(DO, NAWS)));
@@ -181,8 +182,9 @@ TEST_P(DoorLine, TheExampleShowsTheNativeScreenAtEveryWaitAndSavesTheExampleReco
         EXPECT_EQ(caller.data().find(IAC), std::string::npos) << "no telnet on a line without it";
     }
     // A pseudo-terminal stays open: the node holds it, as a board does.
-    if (GetParam() == DoorNode::Line::telnet_socket || GetParam() == DoorNode::Line::standard_socket)
+    if (GetParam() == DoorNode::Line::telnet_socket || GetParam() == DoorNode::Line::standard_socket) {
         EXPECT_TRUE(caller.closed()) << "the line is the board's again";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, DoorLine,
@@ -400,7 +402,8 @@ TEST_F(Door, WhenTheCallersTimeIsUpTheAnswersSoFarAreSavedAndTheRunEnds) {
     DoorNode& node = start({.minutes = "0.05"});  // 3 s
     DoorCaller& caller = node.caller();
     expect_row(18, "APPLiCATiON GENERAToR v.001");
-    caller.send_raw("\r\0app\r\0Nightowl\r\0Jo_Doe\r\0"s);
+    caller.send_raw("\r\0app\r\0"s + std::string(example_answers[0]) + "\r\0"s + std::string(example_answers[1]) +
+                    "\r\0"s);
     expect_row(3, "State/Province :");
     EXPECT_TRUE(exited_with_zero(node.wait_for_exit())) << "no key is waited for";
     EXPECT_EQ(directory_.read("app"), record_of(example_up_to(2)));
@@ -473,7 +476,9 @@ TEST_F(Door, EveryWayOutHandsTheBoardItsScreenBelowTheDoorsTextAndItsLineAsItWas
             << status;
         EXPECT_TRUE(caller.data().ends_with(farewell_below(way.lowest_row)))
             << testing::PrintToString(caller.data().substr(caller.data().size() - std::min<std::size_t>(40, caller.data().size())));
-        if (!way.last_row_24.empty()) EXPECT_EQ(caller.text(24, 1, static_cast<int>(way.last_row_24.size())), way.last_row_24);
+        if (!way.last_row_24.empty()) {
+            EXPECT_EQ(caller.text(24, 1, static_cast<int>(way.last_row_24.size())), way.last_row_24);
+        }
         EXPECT_TRUE(same_modes(node.terminal_modes(), node.terminal_modes_at_start())) << "the line's modes back";
         EXPECT_EQ(directory.entry_count(), 1u) << "only door32.sys: nothing saved, nothing left";
     }

@@ -89,11 +89,11 @@ TEST(Telnet, AWindowSizeReportGivesTheSizeAndAZeroForgetsIt) {
     Telnet telnet;
     EXPECT_EQ(telnet.window_size(), std::nullopt);
     receive(telnet, command(WILL, NAWS) + std::string{IAC, SB, NAWS, 0, 80, 0, 25, IAC, SE});
-    EXPECT_EQ(telnet.window_size(), (Telnet::WindowSize{80, 25}));
+    EXPECT_EQ(telnet.window_size(), (WindowSize{80, 25}));
     // 255 columns are sent as IAC IAC inside the report.
     const Received received = receive(telnet, std::string{'a', IAC, SB, NAWS, 0, IAC, IAC, 1, 0, IAC, SE, 'b'});
     EXPECT_EQ(received.data, "ab");
-    EXPECT_EQ(telnet.window_size(), (Telnet::WindowSize{255, 256}));
+    EXPECT_EQ(telnet.window_size(), (WindowSize{255, 256}));
     receive(telnet, std::string{IAC, SB, NAWS, 0, 0, 0, 0, IAC, SE});
     EXPECT_EQ(telnet.window_size(), std::nullopt) << "a client that does not know its size";
     receive(telnet, std::string{IAC, SB, NAWS, 0, 80, IAC, SE});
@@ -114,7 +114,7 @@ TEST(Telnet, ASubnegotiationThatNeverEndsIsOverAtASilenceOfASecond) {
     EXPECT_EQ(feed(telnet, std::string{IAC, SB, NAWS, 0, 3, 0}, start), "");
     EXPECT_EQ(telnet.unfinished_until(), start + Telnet::subnegotiation_silence);
     EXPECT_EQ(feed(telnet, std::string{'\x1b', IAC, SE}, start + milliseconds(900)), "") << "a pause short of a second";
-    EXPECT_EQ(telnet.window_size(), (Telnet::WindowSize{3, 27}));
+    EXPECT_EQ(telnet.window_size(), (WindowSize{3, 27}));
 
     EXPECT_EQ(feed(telnet, std::string{IAC, SB, NAWS, 0, 80}, start), "");
     telnet.time_passed(start + milliseconds(999));
@@ -125,7 +125,7 @@ TEST(Telnet, ASubnegotiationThatNeverEndsIsOverAtASilenceOfASecond) {
     // Bytes that come after the silence find it over too, with no tick between.
     feed(telnet, std::string{IAC, SB, NAWS}, start);
     EXPECT_EQ(feed(telnet, "ok", start + milliseconds(1500)), "ok");
-    EXPECT_EQ(telnet.window_size(), (Telnet::WindowSize{3, 27}));
+    EXPECT_EQ(telnet.window_size(), (WindowSize{3, 27}));
 }
 
 TEST(Telnet, EverySentByte255IsDoubled) {

@@ -41,10 +41,10 @@ const viewport = (width, height) => ({ viewport: [width, height] });  // the win
 const written = (text) => ({ written: text });  // to the terminal by someone else
 const line = (text) => [type(text), press('Enter')];
 
-const EXAMPLE = [
-  'Nightowl', 'Jo_Doe', 'Ontario', 'Canada', '555-0142', '01/02/75', '386DX', '386/33', '14.4k', '2yrs',
-  'X', '-', 'X', '-', 'X', '-', '-', '-', 'X', 'X', 'nothing', 'much', 'lately',
-];
+// The example application's 23 answers: the words of tests/example/answers.txt
+// after the title's key and the file's name.
+const EXAMPLE = readFileSync(new URL('../example/answers.txt', import.meta.url), 'latin1')
+  .slice(1).trim().split(/\s+/).slice(1, 24);
 
 const CASES = [
   {
@@ -54,7 +54,7 @@ const CASES = [
       type('x'),
       // "ap.txt", then a p put in after the a: app.txt
       type('ap.txt'), press('Home'), press('ArrowRight'), type('p'), press('End'), press('Enter'),
-      type('Nightowl foo'), ctrl('w'), press('Enter'),
+      type(`${EXAMPLE[0]} foo`), ctrl('w'), press('Enter'),
       ...line(EXAMPLE[1]),
       type('Ottawa'), ctrl('u'), ...line('Québec'),  // é is CP437's 130 in the file
       type('Canadaa'), press('ArrowLeft'), press('Delete'), press('Enter'),
@@ -68,7 +68,7 @@ const CASES = [
   {
     name: 'appgen-plain: Ctrl-D ends the input, and the answers so far are saved',
     program: 'appgen-plain',
-    steps: [type('x'), ...line('plän.txt'), ...line('Nightowl'), ctrl('d'), press('z')],
+    steps: [type('x'), ...line('plän.txt'), ...line(EXAMPLE[0]), ctrl('d'), press('z')],
   },
   {
     name: 'Escape at the title ends the run with no file',
@@ -96,7 +96,7 @@ const CASES = [
     name: 'Start again after a run that saved nothing',
     program: 'appgen-plain',
     before: [press('Escape')],
-    steps: [type('x'), ...line('plain.txt'), ...line('Nightowl'), ctrl('d'), press('z')],
+    steps: [type('x'), ...line('plain.txt'), ...line(EXAMPLE[0]), ctrl('d'), press('z')],
   },
   {
     name: 'a terminal or a window too small for the title shows how large it must be, and the screen comes back',

@@ -217,7 +217,7 @@ int write_out(NewFile& file, std::string_view bytes) {
     return write_whole(handle_of(file.fd), bytes);
 }
 
-int finish(NewFile& file) {
+int finish(NewFile& file, const std::string&) {
     const HANDLE handle = handle_of(file.fd);
     // The claim stays empty until the whole record goes into it at once,
     // and is a claim no more once it is on the disk.
@@ -234,7 +234,7 @@ int finish(NewFile& file) {
     return error != 0 || closed ? error : EIO;
 }
 
-int put_in_place(NewFile& file, const std::string& target, mode_t, std::string& kept_in) {
+int put_in_place(NewFile& file, const std::string& target, mode_t, std::string& kept_in, RecordCheck) {
     const fatal_signals::Held held;
     // A file made exclusively is under its name already.
     const bool moved = file.exclusive || MoveFileExW(windows_name(file.name).c_str(), windows_name(target).c_str(),

@@ -1,11 +1,9 @@
-#include "door/door_device.h"
+#include "door/caller_console.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "console/input/keyboard.h"
-#include "console/input/key_source.h"
-#include "console/render/vt_renderer.h"
+#include "console/terminal_profile.h"
 #include "door/telnet.h"
 #include "system/fatal_signals.h"
 
@@ -15,17 +13,7 @@ using Clock = DoorConnection::Clock;
 using Result = DoorConnection::Result;
 using std::chrono::milliseconds;
 
-// The bytes of a key may come apart over a network.
-constexpr milliseconds escape_wait{100};
-
-constexpr Keyboard::TerminalKeys caller_keys{
-    .interrupt = 3,  // Ctrl-C ends the run, as at a terminal
-    .quit = 0,       // no quit and no stop: nobody at the board's end could go on with it
-    .suspend = 0,
-    .end_of_file = 4,  // Ctrl-D; Ctrl-Z (26) ends the input as in a DOS text
-};
-
-constexpr Telnet::WindowSize board_screen{Screen::width, Screen::height};
+constexpr WindowSize board_screen{Screen::width, Screen::height};
 
 // The question to an idle caller, on the row that no screen uses; short of
 // column 80, whose last cell would scroll the screen.
@@ -52,7 +40,7 @@ std::string farewell(const Screen& screen, std::string_view line_end) {
     return bytes;
 }
 
-// The caller's bytes in and the screen's out, for the device and its input.
+// The caller's bytes in and the screen's out, for the console and its input.
 class CallerLine {
 public:
     CallerLine(std::shared_ptr<DoorConnection> connection, DoorLine::Kind kind, CallerLimits limits)
@@ -66,7 +54,7 @@ public:
     // The screen that the idle question goes on.
     void show_questions_on(Screen& screen) { screen_ = &screen; }
 
-    InputDevice::Outcome read(std::string& into, std::size_t room, std::optional<milliseconds> limit);
+    ByteSource::Outcome read(std::string& into, std::size_t room, std::optional<milliseconds> limit);
 
     // The console's bytes: each LF as CR LF, and on telnet each 255 doubled.
     bool send(std::string_view bytes) {
@@ -85,10 +73,7 @@ public:
     // What a fatal end leaves the caller's screen with, for what is shown now.
     void leave_on_death(const Screen& screen) { connection_->leave_on_death(farewell(screen, "\r\n")); }
 
-    WindowSize window_size() const {
-        const Telnet::WindowSize size = telnet_ ? telnet_->window_size().value_or(board_screen) : board_screen;
-        return {size.columns, size.rows};
-    }
+    WindowSize window_size() const { return telnet_ ? telnet_->window_size().value_or(board_screen) : board_screen; }
     bool time_is_up() const { return time_is_up_; }
 
 private:
@@ -140,11 +125,11 @@ void CallerLine::take_question_back() {
     before_question_.reset();
 }
 
-InputDevice::Outcome CallerLine::read(std::string& into, std::size_t room, std::optional<milliseconds> limit) {
-    if (time_is_up_) return InputDevice::Outcome::ended;
+ByteSource::Outcome CallerLine::read(std::string& into, std::size_t room, std::optional<milliseconds> limit) {
+    if (time_is_up_) return ByteSource::Outcome::ended;
     if (redraw_owed_) {
         redraw_owed_ = false;
-        return InputDevice::Outcome::redraw;
+        return ByteSource::Outcome::redraw;
     }
     const Clock::time_point limit_at = limit ? Clock::now() + *limit : Clock::time_point::max();
     for (;;) {
@@ -160,17 +145,17 @@ InputDevice::Outcome CallerLine::read(std::string& into, std::size_t room, std::
             if (now >= limits_.time_up_at || (before_question_ && now >= idle_at)) {
                 take_question_back();
                 time_is_up_ = true;
-                return InputDevice::Outcome::ended;
+                return ByteSource::Outcome::ended;
             }
             if (telnet_) telnet_->time_passed(now);
             if (now >= idle_at) {
                 ask_for_a_key();
-                return InputDevice::Outcome::redraw;
+                return ByteSource::Outcome::redraw;
             }
-            if (now >= limit_at) return InputDevice::Outcome::timed_out;
+            if (now >= limit_at) return ByteSource::Outcome::timed_out;
             continue;
         }
-        case Result::hung_up: return InputDevice::Outcome::hung_up;
+        case Result::hung_up: return ByteSource::Outcome::hung_up;
         }
         const std::size_t old_size = into.size();
         if (!telnet_) {
@@ -182,15 +167,14 @@ InputDevice::Outcome CallerLine::read(std::string& into, std::size_t room, std::
                              Clock::now(), data, replies);
             if (!replies.empty()) send_as_is(replies);
             take(data, into);
-            const WindowSize after = window_size();
-            redraw_owed_ = after.columns != before.columns || after.rows != before.rows;
+            redraw_owed_ = window_size() != before;
         }
         if (into.size() > old_size) {
             last_key_ = Clock::now();
             take_question_back();
-            return InputDevice::Outcome::bytes;
+            return ByteSource::Outcome::bytes;
         }
-        if (std::exchange(redraw_owed_, false)) return InputDevice::Outcome::redraw;
+        if (std::exchange(redraw_owed_, false)) return ByteSource::Outcome::redraw;
         // Only telnet's own bytes came: the wait goes on.
     }
 }
@@ -204,9 +188,9 @@ void CallerLine::take(std::string_view data, std::string& into) {
     }
 }
 
-class CallerInput final : public InputDevice {
+class CallerBytes final : public ByteSource {
 public:
-    explicit CallerInput(std::shared_ptr<CallerLine> line) : line_(std::move(line)) {}
+    explicit CallerBytes(std::shared_ptr<CallerLine> line) : line_(std::move(line)) {}
     Outcome read(std::string& into, std::size_t room, std::optional<milliseconds> limit) override {
         return line_->read(into, room, limit);
     }
@@ -215,60 +199,39 @@ private:
     std::shared_ptr<CallerLine> line_;
 };
 
-// The renderer's characters: CP437 as it stands, as the boards' terminals
-// show it.
-VtRenderer::Glyphs cp437_glyphs() {
-    VtRenderer::Glyphs glyphs;
-    for (int byte = 0; byte < 256; ++byte)
-        glyphs[byte] = byte == 0 ? " " : byte < ' ' || byte == 127 ? "?" : std::string(1, static_cast<char>(byte));
-    return glyphs;
-}
-
-// The VT renderer, and at the end the board's screen handed back below the
-// door's text: the same bytes that a fatal end sends, noted at each update.
-class DoorRenderer final : public Renderer {
+// The caller's renderer, and at the end the board's screen handed back
+// below the door's text: the same bytes that a fatal end sends, noted at
+// each update.
+class CallerRenderer final : public Renderer {
 public:
-    DoorRenderer(std::shared_ptr<CallerLine> line, const Screen& screen, std::string& out)
-        : line_(std::move(line)),
-          screen_(screen),
-          out_(out),
-          vt_(VtRenderer::Settings{
-                  .glyphs = cp437_glyphs(),
-                  .line_feed_returns = true,
-                  .colours = VtRenderer::Colours::ansi_sys,
-                  .knows_vt_modes = false,
-              },
-              out, [line = line_] { return line->window_size(); }) {}
+    CallerRenderer(std::unique_ptr<Renderer> renderer, std::shared_ptr<CallerLine> line, const Screen& screen,
+                   std::string& out)
+        : renderer_(std::move(renderer)), line_(std::move(line)), screen_(screen), out_(out) {}
 
     void update(const Screen& screen) override {
-        vt_.update(screen);
+        renderer_->update(screen);
         line_->leave_on_death(screen);
     }
-    void forget_what_is_shown() override { vt_.forget_what_is_shown(); }
+    void forget_what_is_shown() override { renderer_->forget_what_is_shown(); }
     // LF, which the line sends as CR LF.
     void finish() override { out_ += farewell(screen_, "\n"); }
 
 private:
+    std::unique_ptr<Renderer> renderer_;
     std::shared_ptr<CallerLine> line_;
     const Screen& screen_;
     std::string& out_;
-    VtRenderer vt_;
 };
 
-struct DoorDevice final : Device {
-    DoorDevice(std::shared_ptr<CallerLine> caller_line, std::string& out, WaitHooks hooks)
+struct CallerConsoleSetup final : ConsoleSetup {
+    CallerConsoleSetup(std::shared_ptr<CallerLine> caller_line, std::string& out, WaitHooks hooks)
         : line(std::move(caller_line)) {
+        const TerminalProfile profile = profile_for_caller();
         screen = std::make_unique<Screen>();
-        renderer = std::make_unique<DoorRenderer>(line, *screen, out);
+        renderer = std::make_unique<CallerRenderer>(
+            profile.renderer(out, [line = line] { return line->window_size(); }), line, *screen, out);
         line->show_questions_on(*screen);
-        const KeyDecoder::Settings decoding{
-            .erase_character = 127,
-            .codeset = Codeset::named("CP437"),
-            .escape_wait = escape_wait,
-        };
-        input = std::make_unique<Keyboard>(std::make_unique<DecodedKeys>(std::make_unique<CallerInput>(line), hooks,
-                                                                         decoding),
-                                           caller_keys, *screen, hooks);
+        input = profile.keyboard(std::make_unique<CallerBytes>(line), *screen, std::move(hooks));
         input_is_terminal = true;
     }
 
@@ -280,10 +243,10 @@ struct DoorDevice final : Device {
 
 }  // namespace
 
-DeviceOpener door_device_opener(std::shared_ptr<DoorConnection> connection, DoorLine::Kind kind,
-                                CallerLimits limits) {
+ConsoleOpener caller_console_opener(std::shared_ptr<DoorConnection> connection, DoorLine::Kind kind,
+                                    CallerLimits limits) {
     return [connection = std::move(connection), kind, limits](std::string& out, WaitHooks hooks) {
-        return std::unique_ptr<Device>(std::make_unique<DoorDevice>(
+        return std::unique_ptr<ConsoleSetup>(std::make_unique<CallerConsoleSetup>(
             std::make_shared<CallerLine>(connection, kind, limits), out, std::move(hooks)));
     };
 }
