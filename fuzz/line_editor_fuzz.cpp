@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t scan_code = code == 0 && i + 1 < size ? data[++i] : 0;
         const Screen before = screen;
         const std::string line_before(editor.text());
-        if (!editor.press(code, scan_code)) check(screen == before && editor.text() == line_before);
+        if (!editor.press({code, scan_code})) check(screen == before && editor.text() == line_before);
         check(editor.text().size() <= longest);
         check(editor.holds_no_word() == !holds_a_word(editor.text()));
         check(first_word_length(editor.text()) <= room);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/input/descriptor_bytes.h"
 #include "console/input/redirected_input.h"
 
 namespace {
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view words_part = input.substr(0, input.find('\x1a', 1));
 
     // The keyboard of a redirected run, on the descriptor passed in.
-    RedirectedInput keyboard(std::make_unique<DescriptorInput>(input_file), {.before_wait = [] {}, .redraw = [] {}});
+    RedirectedInput keyboard(std::make_unique<DescriptorBytes>(input_file), {.before_wait = [] {}, .redraw = [] {}});
     std::size_t position = 1;  // after the title key
     keyboard.read_key();
     for (std::size_t read = 0;; ++read) {

@@ -59,5 +59,5 @@ int main(int argc, char** argv) {
     // a new plain name alone.
     const auto opened = open_door(program_name(), *door);
     if (const int* status = std::get_if<int>(&opened)) return *status;
-    return run_interview(std::get<DeviceOpener>(opened), ApplicationRecord::Saving::new_plain_file);
+    return run_interview(std::get<ConsoleOpener>(opened), ApplicationRecord::Saving::new_plain_file);
 }

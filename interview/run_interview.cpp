@@ -120,7 +120,7 @@ bool interview(Console& console, ApplicationRecord& record) {
     std::array<std::size_t, question_count> lengths{};
 
     show_title_screen(console);
-    if (console.read_key() == Console::escape_key) return false;
+    if (console.read_key() == pc_keys::escape) return false;
 
     console.write_text(file_name_prompt);
     open_named_record(console, record, application_name);
@@ -172,7 +172,7 @@ void tell_time_is_up(Console& console, bool saved) {
 
 std::string_view program_name() { return SUBMISSION_NOTICE ? "appgen" : "appgen-plain"; }
 
-int run_interview(const DeviceOpener& open_console, ApplicationRecord::Saving saving) {
+int run_interview(const ConsoleOpener& open_console, ApplicationRecord::Saving saving) {
     ApplicationRecord record(saving);
     bool went_on = false;
     {

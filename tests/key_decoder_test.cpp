@@ -29,10 +29,10 @@ DecodedKey decode(std::string_view bytes, milliseconds silence = milliseconds(0)
 }
 
 DecodedKey key(std::uint8_t code, std::size_t length) {
-    return {.outcome = Outcome::key, .length = length, .code = code};
+    return {.outcome = Outcome::key, .length = length, .key = {code}};
 }
 DecodedKey extended(std::uint8_t scan_code, std::size_t length) {
-    return {.outcome = Outcome::key, .length = length, .code = 0, .scan_code = scan_code};
+    return {.outcome = Outcome::key, .length = length, .key = {0, scan_code}};
 }
 DecodedKey rejected(std::size_t length) { return {.outcome = Outcome::reject, .length = length}; }
 DecodedKey waiting(milliseconds wait) { return {.outcome = Outcome::need_more, .wait = wait}; }
@@ -46,7 +46,7 @@ Codes codes(std::string_view bytes, KeyDecoder::Settings settings = {}) {
     const DecodedKey decoded = decode(bytes, milliseconds(0), settings);
     EXPECT_EQ(decoded.outcome, Outcome::key) << "for " << shown(bytes);
     EXPECT_EQ(decoded.length, bytes.size()) << "for " << shown(bytes);
-    return {decoded.code, decoded.scan_code};
+    return {decoded.key.code, decoded.key.scan_code};
 }
 
 // The keys of a stream as a caller gets them that holds at most 64 bytes
@@ -75,7 +75,7 @@ std::vector<Codes> keys_of(std::string_view stream, std::size_t chunk, KeyDecode
             }
             continue;
         }
-        if (decoded.outcome == Outcome::key) keys.emplace_back(decoded.code, decoded.scan_code);
+        if (decoded.outcome == Outcome::key) keys.emplace_back(decoded.key.code, decoded.key.scan_code);
         held.erase(0, decoded.length);
     }
     return keys;
@@ -108,8 +108,8 @@ TEST(KeyDecoder, CharacterKeysGiveTheirPcCodes) {
     };
     for (const auto& [bytes, expected] : table) EXPECT_EQ(codes(bytes), expected) << shown(bytes);
 
-    EXPECT_EQ(decode("\x7f", milliseconds(0), {.erase_character = 8}).code, 127) << "DEL is no Backspace where ^H erases";
-    EXPECT_EQ(decode("\b", milliseconds(0), {.erase_character = 8}).code, 8);
+    EXPECT_EQ(decode("\x7f", milliseconds(0), {.erase_character = 8}).key.code, 127) << "DEL is no Backspace where ^H erases";
+    EXPECT_EQ(decode("\b", milliseconds(0), {.erase_character = 8}).key.code, 8);
 }
 
 TEST(KeyDecoder, ABytePastAsciiIsTheCodesetsCharacterInCp437) {
@@ -422,7 +422,7 @@ TEST(KeyDecoder, DecodesEveryKeyThatRealTerminalsListInTerminfo) {
         int checked = 0;
         for (const auto& [capability, bytes] : capabilities) {
             if (capability == "kbs") {
-                EXPECT_EQ(decode(bytes, milliseconds(0), {.erase_character = static_cast<unsigned char>(bytes[0])}).code, 8)
+                EXPECT_EQ(decode(bytes, milliseconds(0), {.erase_character = static_cast<unsigned char>(bytes[0])}).key.code, 8)
                     << terminal;
                 continue;
             }

@@ -13,11 +13,6 @@
 
 namespace {
 
-struct Key {
-    std::uint8_t code;
-    std::uint8_t scan_code = 0;
-};
-
 constexpr Key backspace{8}, erase{127}, del{0, 83}, left{0, 75}, right{0, 77}, home{0, 71}, end{0, 79}, ctrl_a{1},
     ctrl_e{5}, ctrl_u{21}, ctrl_w{23};
 
@@ -35,7 +30,7 @@ std::vector<Key> keys(const Parts&... parts) {
 }
 
 void press(LineEditor& editor, const std::vector<Key>& keys) {
-    for (const Key& key : keys) EXPECT_TRUE(editor.press(key.code, key.scan_code)) << int{key.code} << "," << int{key.scan_code};
+    for (const Key& key : keys) EXPECT_TRUE(editor.press(key)) << int{key.code} << "," << int{key.scan_code};
 }
 
 
@@ -170,7 +165,7 @@ TEST(LineEditor, KeysWithoutAPlaceInALineChangeNothing) {
              {13}, {10}, {27}, {3}, {4}, {26}, {31},                // Enter, Escape, Ctrl-C, Ctrl-D ...
              {0, 3}, {0, 59}, {0, 134}, {0, 72}, {0, 80}, {0, 73},  // Ctrl-2, F1, F12, Up, Down, Page Up
              {0, 81}, {0, 82}, {0, 45}, {0, 115}, {0, 147}}) {      // Page Down, Insert, Alt-X, Ctrl-Left, Ctrl-Delete
-        EXPECT_FALSE(editor.press(key.code, key.scan_code)) << int{key.code} << "," << int{key.scan_code};
+        EXPECT_FALSE(editor.press(key)) << int{key.code} << "," << int{key.scan_code};
         EXPECT_EQ(editor.text(), "ab");
         EXPECT_TRUE(screen == before) << int{key.code} << "," << int{key.scan_code};
     }
@@ -232,7 +227,7 @@ TEST(LineEditor, ALineStopsWhereItsFirstCellWouldScrollOff) {
     EXPECT_EQ(editor.text().size(), longest);
     EXPECT_EQ(row_text(screen, 1, 1, 4), "abxx") << "the line's start, on the top row";
     const Screen full = screen;
-    EXPECT_TRUE(editor.press('y')) << "refused, but a key of the line";
+    EXPECT_TRUE(editor.press({'y'})) << "refused, but a key of the line";
     EXPECT_EQ(editor.text(), std::string(longest, 'x'));
     EXPECT_TRUE(screen == full);
     press(editor, keys(home));

@@ -10,20 +10,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 
-// What the console does at a wait for input.
-struct WaitHooks {
-    std::function<void()> before_wait;  // shows the screen
-    std::function<void()> redraw;       // the terminal lost its screen: draw it whole
-};
-
-struct Key {
-    std::uint8_t code;  // 0 announces an extended key
-    std::uint8_t scan_code = 0;
-};
+#include "console/keys/pc_keys.h"
 
 class Input {
 public:

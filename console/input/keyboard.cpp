@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr unsigned char redraw_key = 12;  // Ctrl-L
+constexpr std::uint8_t redraw_key = pc_keys::control('L');
 
 // A special character that the terminal has switched off never matches.
 bool is(unsigned char special, std::uint8_t code) { return special != 0 && code == special; }
@@ -24,7 +24,7 @@ Key Keyboard::next_key() {
         // A key pressed at a wait for one ends no line: an LF after it is a
         // key of its own.
         line_ends_.forget();
-        if (!key) return {keys::escape};
+        if (!key) return {pc_keys::escape};
         if (key->code != redraw_key) return *key;
         hooks_.redraw();
     }
@@ -109,7 +109,7 @@ void Keyboard::read_line(std::size_t first_word_room, bool held) {
         } else if (code == redraw_key) {
             hooks_.redraw();
         } else {
-            editor.press(code, key->scan_code);
+            editor.press(*key);
         }
     }
 }

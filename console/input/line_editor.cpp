@@ -13,23 +13,29 @@ namespace {
 enum class Edit : std::uint8_t { backspace, del, left, right, home, end, kill_to_start, rubout_word };
 
 struct EditingKey {
-    std::uint8_t code;
-    std::uint8_t scan_code;  // with code 0: the extended key's PC scan code
+    Key key;
     Edit edit;
 };
 
+using pc_keys::control;
+using pc_keys::extended_key;
+using pc_keys::Extended;
+
 constexpr auto editing_keys = std::to_array<EditingKey>({
-    {8, 0, Edit::backspace},  {127, 0, Edit::backspace},  // the terminal's erase character arrives as 8
-    {0, 83, Edit::del},       {0, 75, Edit::left},         {0, 77, Edit::right},
-    {0, 71, Edit::home},      {1, 0, Edit::home},          // Ctrl-A
-    {0, 79, Edit::end},       {5, 0, Edit::end},           // Ctrl-E
-    {21, 0, Edit::kill_to_start},                          // Ctrl-U
-    {23, 0, Edit::rubout_word},                            // Ctrl-W
+    // The terminal's erase character arrives as Backspace.
+    {{pc_keys::backspace}, Edit::backspace},        {{pc_keys::ctrl_backspace}, Edit::backspace},
+    {extended_key(Extended::del), Edit::del},       {extended_key(Extended::left), Edit::left},
+    {extended_key(Extended::right), Edit::right},   {extended_key(Extended::home), Edit::home},
+    {{control('A')}, Edit::home},                   {extended_key(Extended::end), Edit::end},
+    {{control('E')}, Edit::end},                    {{control('U')}, Edit::kill_to_start},
+    {{control('W')}, Edit::rubout_word},
 });
 
-std::optional<Edit> edit_of(std::uint8_t code, std::uint8_t scan_code) {
-    for (const EditingKey& key : editing_keys)
-        if (key.code == code && (code != 0 || key.scan_code == scan_code)) return key.edit;
+// A character's key is its code alone: a second code comes with 0 only.
+std::optional<Edit> edit_of(Key pressed) {
+    for (const EditingKey& editing : editing_keys)
+        if (editing.key.code == pressed.code && (pressed.code != 0 || editing.key.scan_code == pressed.scan_code))
+            return editing.edit;
     return std::nullopt;
 }
 
@@ -67,12 +73,12 @@ LineEditor::LineEditor(Screen& screen, std::size_t first_word_room)
       longest_(static_cast<std::size_t>(Screen::width * Screen::height - screen.cursor_column())),
       first_word_room_(first_word_room) {}
 
-bool LineEditor::press(std::uint8_t code, std::uint8_t scan_code) {
-    if (is_character(code)) {
-        insert(code);
+bool LineEditor::press(Key key) {
+    if (is_character(key.code)) {
+        insert(key.code);
         return true;
     }
-    const auto edit = edit_of(code, scan_code);
+    const auto edit = edit_of(key);
     if (!edit) return false;
     switch (*edit) {
     case Edit::backspace:

@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/keys/pc_keys.h"
 #include "console/screen.h"
 
 class LineEditor {
@@ -36,8 +37,8 @@ public:
     static constexpr std::size_t no_room_limit = static_cast<std::size_t>(-1);
     explicit LineEditor(Screen& screen, std::size_t first_word_room = no_room_limit);
 
-    // One key as the key decoder gives it: a CP437 character code, or 0 and
-    // a scan code for an extended key.
+    // One key: a CP437 character code, or 0 and a scan code for an
+    // extended key.
     //
     // Returns true for a key of line editing, which is then taken whether or
     // not it could change anything (Backspace at the line's start, a
@@ -49,7 +50,7 @@ public:
     // Returns false for every other key, which changes nothing, neither the
     // line nor the screen: such keys never enter a line.  Enter is one of
     // them; finish() ends the line.
-    bool press(std::uint8_t code, std::uint8_t scan_code = 0);
+    bool press(Key key);
 
     // Enter: the cursor to the line's end, a line end echoed; returns the
     // line's bytes (CP437, without a line end).  The editor takes no more

@@ -4,18 +4,18 @@
 
 Key RedirectedInput::next_key() {
     drop_rest_of_line();
-    if (ended_) return {keys::escape};
+    if (ended_) return {pc_keys::escape};
     for (;;) {
         const auto byte = bytes_.peek();
         if (!byte) {
             ended_ = true;
-            return {keys::escape};
+            return {pc_keys::escape};
         }
         bytes_.drop(1);
         if (line_ends_.second_half(*byte)) continue;
         // A NUL is Ctrl-2, which the PC gives as an extended key of its own.
-        if (*byte == 0) return {0, keys::ctrl_2_scan_code};
-        return {LineEnds::is_line_end(*byte) ? keys::enter : *byte};
+        if (*byte == 0) return {0, pc_keys::ctrl_2_scan_code};
+        return {LineEnds::is_line_end(*byte) ? pc_keys::enter : *byte};
     }
 }
 

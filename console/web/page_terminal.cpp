@@ -22,7 +22,7 @@ namespace page_terminal {
 
 void write(std::string_view bytes) { page_terminal_write(bytes.data(), static_cast<int>(bytes.size())); }
 
-Size size() { return {page_terminal_columns(), page_terminal_rows()}; }
+WindowSize size() { return {page_terminal_columns(), page_terminal_rows()}; }
 
 Wait wait(int limit_ms) { return static_cast<Wait>(page_terminal_wait(limit_ms)); }
 
