@@ -7,7 +7,9 @@
 // prompts, each followed by a cursor move to the cell where its word is
 // typed; rows 21 to 23 are the free-text lines, typed into the boxes of the
 // free-text screen, which is written before the first of them.  The driver
-// walks the rows; the record writer looks up a row's label by its key.
+// walks the rows; the record writer looks up a row's label by its key.  The
+// prompts are written in the screens' vocabulary and joined into their
+// constant bytes when the program is built.
 
 #include <array>
 #include <cstddef>
@@ -170,20 +172,6 @@ inline constexpr auto free_text_screen = [] {
 
 namespace form_checks {
 
-// The characters a text puts on the screen: its control sequences left out.
-constexpr std::size_t visible_length(std::string_view text) {
-    std::size_t length = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] != '\033') {
-            ++length;
-            continue;
-        }
-        while (++at < text.size() && !(text[at] >= 0x40 && text[at] <= 0x7E && text[at] != '[')) {
-        }
-    }
-    return length;
-}
-
 constexpr bool keys_are_places() {
     for (std::size_t i = 0; i < form.size(); ++i)
         if (static_cast<std::size_t>(form[i].key) != i) return false;
@@ -230,6 +218,6 @@ constexpr bool free_text_starts_once() {
 static_assert(form_checks::keys_are_places(), "each row's key is its place: a row was left out or moved");
 static_assert(form.back().key == QuestionKey::recent_3, "every key has its row");
 static_assert(form_checks::labels_make_lines(), "a label is missing, or does not start its line");
-static_assert(form_checks::answers_fit(), "an answer's room is more than the driver holds");
+static_assert(form_checks::answers_fit(), "an answer's room is none, or more than the driver holds");
 static_assert(form_checks::cells_follow_colons(), "a question's cell is not after its colon");
 static_assert(form_checks::free_text_starts_once(), "one row starts the free text");

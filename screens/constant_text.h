@@ -76,3 +76,19 @@ inline constexpr auto blanks = [] {
     for (std::size_t i = 0; i < count; ++i) text.bytes[i] = ' ';
     return text;
 }();
+
+// The characters that a text puts on the screen: its control sequences
+// left out.
+constexpr std::size_t visible_length(std::string_view text) {
+    std::size_t length = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '\033') {
+            ++length;
+            continue;
+        }
+        // To the final byte; '[' is none, though in their range.
+        while (++at < text.size() && (text[at] < 0x40 || text[at] > 0x7E || text[at] == '[')) {
+        }
+    }
+    return length;
+}

@@ -689,7 +689,7 @@ TEST(Saving, WithoutUnnamedFilesTheNewFileIsNamedBesideTheOld) {
     PipedProcess process({.program = appgen_program, .directory = directory.path(),
                           .wrapper = strace_with({"-o", "/dev/null", "-P", directory.path().string(), "-e",
                                                   "trace=openat", "-e", "inject=openat:error=EOPNOTSUPP:when=1"})});
-    process.send("\rapp\nNightowl\n");
+    process.send("\rapp\n" + std::string(example_answers[0]) + "\n");
     ASSERT_TRUE(process.read_until("\033[1;31mF\033[0;31mu\033[1;30mll"));  // waits for the second answer
     const fs::path unfinished = unfinished_file(process.pid(), directory.path(), "app");
     EXPECT_EQ(unfinished.parent_path(), directory.path()) << "a name of its own beside the old: " << unfinished;
