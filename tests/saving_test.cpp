@@ -149,8 +149,6 @@ bool unnamed_files_in([[maybe_unused]] const fs::path& directory) {
 
 constexpr uid_t nobody = 65534;  // a user of no files, and a group of that number
 
-// Root runs the program as nobody from a copy in the test's directory, which
-// all may reach: the checkout may be private.
 // Another user cannot reach root's checkout, nor a TMPDIR private to root:
 // the program runs from a copy in the directory, which must be one that all
 // may reach (ScratchDirectory::reachable_by_all), its TMPDIR there too.
