@@ -494,6 +494,7 @@ TEST(Saving, WhatARenameWouldNotReplaceAsItStandsIsWrittenInPlaceAfterABackup) {
         fs::create_directory(state);
         directory.write("locked/app", old);
         if (as_root) {
+            chmod(locked.c_str(), 0755);  // whatever the umask
             ASSERT_EQ(chown((locked / "app").c_str(), nobody, nobody), 0);
             ASSERT_EQ(chown(state.c_str(), nobody, nobody), 0);
         } else {
@@ -594,6 +595,7 @@ TEST(Saving, AKillAtAnyCallOfTheSaveLosesNeitherTheOldBytesNorTheRecord) {
                 const fs::path names_directory = directory / "names";
                 const fs::path state = directory / "state";
                 fs::create_directories(names_directory);
+                chmod(names_directory.c_str(), 0755);  // whatever the umask
                 fs::create_directory(state);
                 directory.write(fs::relative(names_directory / setup.names[0], directory.path()), old);
                 for (std::size_t i = 1; i < setup.names.size(); ++i)
