@@ -251,7 +251,18 @@ int open_directory(const std::string& path) {
 #if defined(O_PATH) && !defined(__EMSCRIPTEN__)  // a page's files are its own alone
     std::vector<std::string> parts;
     push_parts(parts, path);
-    int fd = open_directory_at(AT_FDCWD, path.starts_with('/') ? "/" : ".", 0);
+    // The first part of an absolute name goes with its slash: an emulator
+    // of another processor (qemu-user) takes "/" alone for its own root,
+    // where that system's libraries are.
+    int fd = -1;
+    if (!path.starts_with('/')) {
+        fd = open_directory_at(AT_FDCWD, ".", 0);
+    } else if (parts.empty()) {
+        fd = open_directory_at(AT_FDCWD, "/", 0);
+    } else {
+        fd = open_directory_at(AT_FDCWD, ("/" + parts.back()).c_str(), O_NOFOLLOW);
+        parts.pop_back();
+    }
     for (; fd >= 0 && !parts.empty(); parts.pop_back()) {
         if (parts.back() == ".") continue;
         const int next = open_directory_at(fd, parts.back().c_str(), O_NOFOLLOW);
