@@ -18,10 +18,9 @@ struct Format {
 
 constexpr auto formats = std::to_array<Format>({
     {DropFileFormat::door32_sys, "DOOR32.SYS", drop_files::read_door32_sys},
-    {DropFileFormat::door_sys, "DOOR.SYS", [](const Lines& file, LineFrom) { return drop_files::read_door_sys(file); }},
-    {DropFileFormat::dorinfo_def, "DORINFO?.DEF",
-     [](const Lines& file, LineFrom) { return drop_files::read_dorinfo_def(file); }},
-    {DropFileFormat::chain_txt, "CHAIN.TXT", [](const Lines& file, LineFrom) { return drop_files::read_chain_txt(file); }},
+    {DropFileFormat::door_sys, "DOOR.SYS", drop_files::read_door_sys},
+    {DropFileFormat::dorinfo_def, "DORINFO?.DEF", drop_files::read_dorinfo_def},
+    {DropFileFormat::chain_txt, "CHAIN.TXT", drop_files::read_chain_txt},
 });
 static_assert(formats.size() == drop_file_format_count);
 static_assert([] {

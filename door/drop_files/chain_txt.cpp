@@ -16,7 +16,7 @@ enum Line { user_number = 1, ansi = 14, seconds_left = 16, last = 30 };
 
 }  // namespace
 
-Parsed read_chain_txt(const Lines& file) {
+Parsed read_chain_txt(const Lines& file, LineFrom) {
     if (const auto missing = missing_line(file, last)) return *missing;
     if (!whole_number(file[user_number])) return DropFileError{user_number, "the user's number is not a number"};
     DropFile door{};

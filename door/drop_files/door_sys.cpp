@@ -19,7 +19,7 @@ enum Line { com_port = 1, seconds_left = 18, minutes_left, graphics_mode, ansi_i
 
 }  // namespace
 
-Parsed read_door_sys(const Lines& file) {
+Parsed read_door_sys(const Lines& file, LineFrom) {
     if (const auto missing = missing_line(file, last)) return *missing;
     if (!is_com_port(file[com_port], true)) return DropFileError{com_port, "the COM port is not COMn:"};
     DropFile door{};

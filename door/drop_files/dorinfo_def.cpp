@@ -19,7 +19,7 @@ enum Line { com_port = 4, graphics = 10, minutes_left = 12 };
 
 }  // namespace
 
-Parsed read_dorinfo_def(const Lines& file) {
+Parsed read_dorinfo_def(const Lines& file, LineFrom) {
     if (const auto missing = missing_line(file, minutes_left)) return *missing;
     if (!is_com_port(file[com_port], false)) return DropFileError{com_port, "the COM port is not COMn"};
     DropFile door{};

@@ -50,10 +50,11 @@ std::optional<std::chrono::milliseconds> time_in(std::string_view text, std::chr
 // name the port.
 bool is_com_port(std::string_view text, bool colon_allowed);
 
-// The formats, each in a file of its own.
+// The formats, each in a file of its own.  The caller's line is
+// DOOR32.SYS's alone to name.
 Parsed read_door32_sys(const Lines& file, LineFrom line_from);
-Parsed read_door_sys(const Lines& file);
-Parsed read_dorinfo_def(const Lines& file);
-Parsed read_chain_txt(const Lines& file);
+Parsed read_door_sys(const Lines& file, LineFrom);
+Parsed read_dorinfo_def(const Lines& file, LineFrom);
+Parsed read_chain_txt(const Lines& file, LineFrom);
 
 }  // namespace drop_files

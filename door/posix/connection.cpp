@@ -3,13 +3,14 @@
 // ============================================================================
 // A socket is read and written with MSG_DONTWAIT, which leaves its flags as
 // the board set them; any other descriptor is made non-blocking for the run.
-// A terminal or serial line is in raw mode until the end, and the fatal
-// signals put its modes back too.
+// A terminal or serial line is in raw mode until the end.  A fatal signal
+// sends the caller the door's farewell, as much as the line takes at once,
+// and then puts the terminal's modes back.
 
 #include "door/connection.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <csignal>

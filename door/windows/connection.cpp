@@ -9,7 +9,8 @@
 // port is read and written with timeouts that end each call in time, its
 // own timeouts put back at the end; the standard input, a pipe, is polled
 // with PeekNamedPipe, as no wait with a limit takes an anonymous pipe.  A
-// write to a pipe cannot be given a limit.
+// write to a pipe cannot be given a limit.  A fatal end sends the caller
+// the door's farewell on the socket or the standard output.
 
 #include "door/connection.h"
 
