@@ -114,6 +114,10 @@ TEST(DropFile, TheBoardsFilesGiveTheLineTheTimeAndAnsi) {
         EXPECT_EQ(file.time_left, board.time_left);
         EXPECT_TRUE(file.ansi);
     }
+    // DOOR.SYS's seconds win over its minutes, which boards round down.
+    const auto rounded = parse_drop_file(DropFileFormat::door_sys, with_line("synchronet/DOOR.SYS", 18, "1799"));
+    ASSERT_TRUE(std::holds_alternative<DropFile>(rounded));
+    EXPECT_EQ(std::get<DropFile>(rounded).time_left, seconds(1799));
 }
 
 TEST(DropFile, TheTerminalsThatTakeNoAnsiAreKnownInEachFormat) {
