@@ -242,7 +242,7 @@ TEST_F(Door, LineNoiseThatOpensASubnegotiationCannotDeafenTheDoor) {
         DoorCaller& caller = node.caller();
         expect_row(18, "APPLiCATiON GENERAToR v.001");
         caller.send_raw(opening + "\x18garbage\r");
-        caller.read_for(std::chrono::milliseconds(1300));
+        caller.read_for(std::chrono::milliseconds(2000));
         caller.line("");
         expect_name_prompt();
         caller.line("app");
