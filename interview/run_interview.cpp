@@ -162,12 +162,10 @@ bool interview(Console& console, ApplicationRecord& record) {
     return true;
 }
 
-// Said where the run ends, which waits for no more keys; the cursor goes
-// home, off the row, so that the line end after the run scrolls nothing.
+// Said where the run ends, which waits for no more keys.
 void tell_time_is_up(Console& console, bool saved) {
     console.move_cursor(1, time_up_row);
     console.write_text((saved ? time_up_saved : time_up_unsaved).view());
-    console.move_cursor(1, 1);
 }
 
 }  // namespace
