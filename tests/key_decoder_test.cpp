@@ -1,9 +1,9 @@
 // Key strings of real terminals to PC key codes, without a terminal.
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "console/keys/key_decoder.h"
+#include "support/terminfo_entry.h"
 
 namespace {
 
@@ -317,8 +318,11 @@ TEST(KeyDecoder, ExtendedKeysGiveZeroAndTheirScanCode) {
 }
 
 // ---------------------------------------------------------------------------
-// The key strings that the terminfo entries of real terminals list
+// The key strings that the terminfo entries of real terminals list (where
+// the tests' entries are compiled: on the POSIX systems, which have tic)
 // ---------------------------------------------------------------------------
+
+#ifdef TEST_TERMINFO
 
 namespace {
 
@@ -348,18 +352,15 @@ std::string terminfo_string(std::string_view value) {
 
 std::map<std::string, std::string> key_capabilities(const std::string& terminal) {
     std::map<std::string, std::string> capabilities;
-    FILE* pipe = popen(("infocmp -1 -x " + terminal + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return capabilities;
-    char line[512];
-    while (fgets(line, sizeof line, pipe)) {
+    std::istringstream lines(terminfo_entry(terminal));
+    for (std::string line; std::getline(lines, line);) {
         std::string_view entry(line);
         while (!entry.empty() && (entry.front() == '\t' || entry.front() == ' ')) entry.remove_prefix(1);
-        while (!entry.empty() && (entry.back() == '\n' || entry.back() == ',')) entry.remove_suffix(1);
+        if (entry.ends_with(',')) entry.remove_suffix(1);
         const auto equals = entry.find('=');
         if (entry.starts_with("k") && equals != std::string_view::npos)
             capabilities[std::string(entry.substr(0, equals))] = terminfo_string(entry.substr(equals + 1));
     }
-    pclose(pipe);
     return capabilities;
 }
 
@@ -409,16 +410,13 @@ std::optional<int> expected_scan_code(Family family, const std::string& capabili
 }  // namespace
 
 TEST(KeyDecoder, DecodesEveryKeyThatRealTerminalsListInTerminfo) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "terminfo and its infocmp are the POSIX systems'";
-#endif
     const std::vector<std::pair<std::string, Family>> terminals = {
         {"xterm", Family::xterm}, {"xterm-256color", Family::xterm}, {"tmux", Family::xterm},
         {"screen", Family::xterm}, {"linux", Family::vt220}, {"vt220", Family::vt220}, {"rxvt", Family::rxvt},
     };
     for (const auto& [terminal, family] : terminals) {
         const auto capabilities = key_capabilities(terminal);
-        ASSERT_FALSE(capabilities.empty()) << "no terminfo entry for " << terminal << " (package ncurses-term)";
+        ASSERT_FALSE(capabilities.empty()) << "no terminfo entry for " << terminal << " in tests/terminfo";
         int checked = 0;
         for (const auto& [capability, bytes] : capabilities) {
             if (capability == "kbs") {
@@ -435,3 +433,5 @@ TEST(KeyDecoder, DecodesEveryKeyThatRealTerminalsListInTerminfo) {
         EXPECT_GE(checked, 20) << terminal;
     }
 }
+
+#endif

@@ -149,13 +149,15 @@ bool unnamed_files_in([[maybe_unused]] const fs::path& directory) {
 
 constexpr uid_t nobody = 65534;  // a user of no files, and a group of that number
 
-// Root runs the program as nobody from a copy in the test's directory, which
-// all may reach: the checkout may be private.
+// Another user cannot reach root's checkout, nor a TMPDIR private to root:
+// the program runs from a copy in the directory, which must be one that all
+// may reach (ScratchDirectory::reachable_by_all), its TMPDIR there too.
 void run_as_nobody(PipedProcess::Options& options, const ScratchDirectory& directory) {
     options.program = directory / "appgen";
     fs::copy_file(appgen_program, options.program);
     chmod(options.program.c_str(), 0755);
     options.user = nobody;
+    options.environment.emplace_back("TMPDIR", directory.path().string());
 }
 
 }  // namespace
@@ -469,7 +471,8 @@ TEST(Saving, TheNextSaveTakesAwayAKilledRunsWholeRecordBesideTheNameAndNothingEl
 // no new file.  Where neither takes one, the name is refused.
 TEST(Saving, WhatARenameWouldNotReplaceAsItStandsIsWrittenInPlaceAfterABackup) {
     // A directory that the user may not write, with the user's file in it:
-    // root runs the program as another user for that.
+    // root runs the program as another user for that, who gets a copy of it
+    // and a directory to reach (root's checkout and TMPDIR may be private).
     const bool as_root = geteuid() == 0;
     struct InPlaceCase {
         const char* name;
@@ -485,13 +488,13 @@ TEST(Saving, WhatARenameWouldNotReplaceAsItStandsIsWrittenInPlaceAfterABackup) {
                       not_saved("locked/app", EFBIG) + "\n", old},
           InPlaceCase{"no place for a backup", std::nullopt, false, 4,
                       "appgen: locked/app: not saved: No place for a backup\n", old}}) {
-        ScratchDirectory directory;
-        chmod(directory.path().c_str(), 0755);
+        const ScratchDirectory directory = as_root ? ScratchDirectory::reachable_by_all() : ScratchDirectory();
         const fs::path locked = directory / "locked", state = directory / "state";
         fs::create_directory(locked);
         fs::create_directory(state);
         directory.write("locked/app", old);
         if (as_root) {
+            chmod(locked.c_str(), 0755);  // whatever the umask
             ASSERT_EQ(chown((locked / "app").c_str(), nobody, nobody), 0);
             ASSERT_EQ(chown(state.c_str(), nobody, nobody), 0);
         } else {
@@ -501,9 +504,9 @@ TEST(Saving, WhatARenameWouldNotReplaceAsItStandsIsWrittenInPlaceAfterABackup) {
 
         PipedProcess::Options options{.program = appgen_program, .directory = directory.path(),
                                       .file_size_limit = param.file_size_limit};
-        if (as_root) run_as_nobody(options, directory);
         if (param.state_directory) options.environment = {{"XDG_STATE_HOME", state.string()}};
         else options.environment = {{"XDG_STATE_HOME", ""}, {"HOME", ""}};
+        if (as_root) run_as_nobody(options, directory);
         const PipedRun run = run_piped(options, example_input_lines("locked/app") + "ab");
         chmod(locked.c_str(), 0755);
         EXPECT_EQ(exit_status_of(run.status), param.status) << param.name << ": wait status " << run.status;
@@ -587,11 +590,12 @@ TEST(Saving, AKillAtAnyCallOfTheSaveLosesNeitherTheOldBytesNorTheRecord) {
         for (const std::string& call : calls) {
             for (int when = 1;; ++when) {
                 const std::string where = std::string(setup.name) + ", " + call + " " + std::to_string(when);
-                ScratchDirectory directory;
-                chmod(directory.path().c_str(), 0755);
+                const ScratchDirectory directory =
+                    setup.locked && as_root ? ScratchDirectory::reachable_by_all() : ScratchDirectory();
                 const fs::path names_directory = directory / "names";
                 const fs::path state = directory / "state";
                 fs::create_directories(names_directory);
+                chmod(names_directory.c_str(), 0755);  // whatever the umask
                 fs::create_directory(state);
                 directory.write(fs::relative(names_directory / setup.names[0], directory.path()), old);
                 for (std::size_t i = 1; i < setup.names.size(); ++i)
