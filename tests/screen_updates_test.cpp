@@ -150,10 +150,13 @@ TEST_F(ScreenUpdates, ATooSmallWindowShowsTheSizeNeededAndTheScreenComesBackWhol
 TEST_F(ScreenUpdates, CtrlLDrawsTheScreenAgainAtAnyWaitWhateverAnotherWriterLeft) {
     const RecordedRun run = recorded_example();
     TerminalSession& session = start(appgen_program);
-    // A message in reverse video, DEC graphics in G0, a scrolling region.
-    session.written_by_another("\033[2J\033[7m\033(0\033[5;12rnoise");
+    // A message in reverse video, DEC graphics in G0, a scrolling region,
+    // the whole screen reversed, mouse reports on.
+    session.written_by_another("\033[2J\033[7m\033(0\033[5;12r\033[?5h\033[?1000hnoise");
     press("\x0c");
     expect_shows(run.at_wait(0), "at a key: Ctrl-L is no key");
+    EXPECT_FALSE(session.screen_reversed());
+    EXPECT_EQ(session.click(5, 5), "") << "no mouse reports";
     press("\r");
     press("ap");
     // DEC graphics in G1 shifted in, insert mode, bold underlined blinking.
