@@ -36,6 +36,8 @@ public:
         return {reinterpret_cast<const unsigned char*>(bytes_.data()) + head_, bytes_.size() - head_};
     }
     bool ended() const { return ended_; }
+    // The errno of the read that ended the input by failing; 0 for none.
+    int error() const { return source_->error(); }
     // How long nothing has come since the last bytes.
     std::chrono::milliseconds silence() const;
 

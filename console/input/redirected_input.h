@@ -19,6 +19,7 @@ public:
         : bytes_(std::move(source), std::move(hooks)) {}
 
     void drop_rest_of_line() override;
+    int error() const override { return bytes_.error(); }
 
 private:
     Key next_key() override;

@@ -8,7 +8,9 @@
 // and the console draws its screen again after a stop or a new window
 // size.  Keys typed at a terminal with the output redirected draw
 // the screen on that terminal, which is opened again for it, as
-// interactive tools do; the output gets the recording.
+// interactive tools do; the output gets the recording.  A standard input
+// open for writing alone (nohup's, where it was a terminal) leaves the
+// keys to the controlling terminal, as less takes them.
 
 #include "console/console_setup.h"
 
@@ -27,6 +29,7 @@
 #include "console/input/redirected_input.h"
 #include "console/posix/terminal_mode.h"
 #include "console/terminal_profile.h"
+#include "system/standard_descriptors.h"
 
 namespace {
 
@@ -105,6 +108,25 @@ int open_for_the_screen(int keys) {
     return open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
 }
 
+// Open, but not for reading: nohup gives such a /dev/null in place of a
+// terminal, and `0>/dev/null` is one.  A closed descriptor is none.
+bool open_but_unreadable(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0) return false;
+#ifdef O_PATH
+    if (flags & O_PATH) return true;
+#endif
+    return (flags & O_ACCMODE) == O_WRONLY;
+}
+
+// The controlling terminal, for the keys where the standard input cannot
+// give them; -1 where it gives them, or was closed at the start (which is
+// an input error, told), or there is no such terminal.
+int open_for_the_keys(int input) {
+    if (held_closed(input) || !open_but_unreadable(input)) return -1;
+    return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
 // A descriptor of the set-up's own, closed with it.
 struct OwnDescriptor {
     explicit OwnDescriptor(int opened) : fd(opened) {}
@@ -120,11 +142,13 @@ struct OwnDescriptor {
 // only where one is involved; a recording keeps CP437.
 struct PosixConsoleSetup final : ConsoleSetup {
     PosixConsoleSetup(int input_fd, int output_fd, std::string& screen_bytes, WaitHooks hooks)
-        : output_is_terminal(isatty(output_fd)),
-          own_screen(!output_is_terminal && isatty(input_fd) ? open_for_the_screen(input_fd) : -1),
+        : own_keys(open_for_the_keys(input_fd)),
+          keys(own_keys.fd >= 0 ? own_keys.fd : input_fd),
+          output_is_terminal(isatty(output_fd)),
+          own_screen(!output_is_terminal && isatty(keys) ? open_for_the_screen(keys) : -1),
           screen_terminal(output_is_terminal ? output_fd : own_screen.fd),
-          environment(screen_terminal >= 0 || isatty(input_fd) ? std::optional(environment_of_term()) : std::nullopt),
-          terminal_mode(input_fd, screen_terminal,
+          environment(screen_terminal >= 0 || isatty(keys) ? std::optional(environment_of_term()) : std::nullopt),
+          terminal_mode(keys, screen_terminal,
                         environment ? term_dialect(*environment).attributes_reset() : std::string_view()),
           redraw_signals(environment.has_value()) {
         input_is_terminal = terminal_mode.active();
@@ -140,10 +164,10 @@ struct PosixConsoleSetup final : ConsoleSetup {
             recording_is_device = is_character_device(output_fd);
         }
         if (input_is_terminal) {
-            input = profile->keyboard(DescriptorBytes::of_terminal(input_fd), *screen, std::move(hooks));
+            input = profile->keyboard(DescriptorBytes::of_terminal(keys), *screen, std::move(hooks));
             names_typed_in = profile->codeset;
         } else {
-            input = std::make_unique<RedirectedInput>(std::make_unique<DescriptorBytes>(input_fd), std::move(hooks));
+            input = std::make_unique<RedirectedInput>(std::make_unique<DescriptorBytes>(keys), std::move(hooks));
         }
 
         // A reader that went away, or a file size limit, must not end the
@@ -154,6 +178,8 @@ struct PosixConsoleSetup final : ConsoleSetup {
 
     bool screen_is_ours() const override { return screen_terminal < 0 || !in_background_of(screen_terminal); }
 
+    const OwnDescriptor own_keys;    // the controlling terminal, where the standard input cannot be read
+    const int keys;                  // the descriptor the input is read from
     const bool output_is_terminal;
     const OwnDescriptor own_screen;  // the keys' terminal opened again, where the output is redirected
     const int screen_terminal;       // -1: no terminal shows the screen

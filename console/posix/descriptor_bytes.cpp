@@ -24,6 +24,7 @@ ByteSource::Outcome DescriptorBytes::read(std::string& into, std::size_t room,
         into.resize(old_size + room);
         const ssize_t count = read_some(fd_, into.data() + old_size, room);
         into.resize(old_size + static_cast<std::size_t>(count > 0 ? count : 0));
+        if (count < 0) return failed(errno);
         return count > 0 ? Outcome::bytes : Outcome::ended;
     }
     using Clock = std::chrono::steady_clock;
@@ -58,7 +59,7 @@ ByteSource::Outcome DescriptorBytes::read(std::string& into, std::size_t room,
         const int ready = pselect(watched ? fd_ + 1 : 0, &readable, nullptr, nullptr, wait ? &time_left : nullptr,
                                   RedrawSignals::wait_mask());
         if (ready < 0) {
-            if (errno != EINTR) return Outcome::ended;
+            if (errno != EINTR) return failed(errno);
             continue;
         }
         if (ready == 0) {
@@ -71,7 +72,8 @@ ByteSource::Outcome DescriptorBytes::read(std::string& into, std::size_t room,
         const ssize_t count = ::read(fd_, into.data() + old_size, room);
         into.resize(old_size + static_cast<std::size_t>(count > 0 ? count : 0));
         if (count > 0) return Outcome::bytes;
-        if (count == 0 || errno == EIO) return terminal_ ? Outcome::hung_up : Outcome::ended;
-        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return Outcome::ended;
+        if (terminal_ && (count == 0 || errno == EIO)) return Outcome::hung_up;
+        if (count == 0) return Outcome::ended;
+        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return failed(errno);
     }
 }

@@ -152,6 +152,7 @@ TerminalSession::TerminalSession(const Options& options) {
             close(output);
         }
         if (options.output_closed) close(1);
+        if (options.input_closed) close(0);
         if (options.ignore_hangup) signal(SIGHUP, SIG_IGN);
         if (options.file_size_limit) {
             const rlimit limit{*options.file_size_limit, *options.file_size_limit};

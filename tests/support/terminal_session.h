@@ -60,6 +60,7 @@ public:
         std::string typed_before_start{};           // keys typed before the program starts, in the terminal's modes
         std::string shown_before_start{};           // what another program left on the terminal: modes, text
         std::optional<std::filesystem::path> output;  // standard output redirected there
+        bool input_closed = false;                    // started with descriptor 0 closed
         bool output_closed = false;                   // started with descriptor 1 closed (appgen >&-)
         std::optional<rlim_t> file_size_limit;        // RLIMIT_FSIZE, in bytes
         std::vector<std::pair<std::string, std::string>> environment{};  // set for the program
