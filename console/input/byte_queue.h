@@ -31,6 +31,13 @@ public:
         return static_cast<unsigned char>(bytes_[head_]);
     }
     void drop(std::size_t count) { head_ += count; }
+    // The bytes not yet taken, waiting until there are `count` of them or
+    // the input ends.
+    std::span<const unsigned char> ahead(std::size_t count) {
+        while (bytes().size() < count && fill(std::nullopt)) {
+        }
+        return bytes();
+    }
 
     std::span<const unsigned char> bytes() const {
         return {reinterpret_cast<const unsigned char*>(bytes_.data()) + head_, bytes_.size() - head_};

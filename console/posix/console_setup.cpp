@@ -167,7 +167,8 @@ struct PosixConsoleSetup final : ConsoleSetup {
             input = profile->keyboard(DescriptorBytes::of_terminal(keys), *screen, std::move(hooks));
             names_typed_in = profile->codeset;
         } else {
-            input = std::make_unique<RedirectedInput>(std::make_unique<DescriptorBytes>(keys), std::move(hooks));
+            input = std::make_unique<RedirectedInput>(std::make_unique<DescriptorBytes>(keys), std::move(hooks),
+                                                      [] { return locale_codeset().utf8(); });
         }
 
         // A reader that went away, or a file size limit, must not end the
