@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "support/example_application.h"
+#include "support/recorded_run.h"
+#include "support/screen_comparison.h"
 #include "support/terminal_test.h"
 #include "support/wait_status.h"
 
@@ -250,6 +252,24 @@ TEST_F(TerminalInterview, AClickIsNoKeyWhateverMouseModeTheTerminalIsIn) {
     EXPECT_EQ(session.text(1, 1, 17), "Handle :Nightowl ");
     press("\x04");
     EXPECT_EQ(directory_.read("app"), record_of(example_up_to(4)));
+}
+
+// The echo wraps at column 80 and scrolls at row 25, however long the
+// line: the terminal shows the line typed afresh over the screen it began
+// on, and its words answer the items in order.
+TEST_F(TerminalInterview, ALineLongerThanTheScreenWrapsAndScrollsAsTheEchoRuleSays) {
+    const RecordedRun run = recorded_example();
+    TerminalSession& session = start(appgen_program);
+    press("\r");
+    line("app");
+    const std::string long_line = example_on_one_line(2100);
+    press(long_line);
+    Screen typed = run.at_wait(2);
+    typed.write(long_line);
+    EXPECT_EQ(difference(session, typed), "");
+    press("\r");
+    EXPECT_NE(session.text(1).find("Please ZIP"), std::string::npos);
+    EXPECT_EQ(directory_.read("app"), example_record);
 }
 
 TEST_F(TerminalInterview, TypedLinesAreEditedByTheConsoleAndStoredInCp437) {
