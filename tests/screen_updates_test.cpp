@@ -199,6 +199,11 @@ TEST_F(ScreenUpdates, EachKindOfTerminalShowsTheScreensInTheColoursItTakes) {
         {"GNU screen", {{"TERM", "screen"}}, false, CellColours::terminal_palette},
         {"GNU screen in a terminal of 24-bit colour", {{"TERM", "screen.xterm-256color"}, {"COLORTERM", "truecolor"}},
          false, CellColours::terminal_palette},
+        {"GNU screen, the PC's colours asked", {{"TERM", "screen"}, {"APPGEN_COLOURS", "pc"}}, false,
+         CellColours::terminal_palette},
+        {"tmux under screen's TERM, the PC's colours asked",
+         {{"TERM", "screen"}, {"TMUX", "/tmp/tmux-1000/default,1,0"}, {"APPGEN_COLOURS", "pc"}}, false,
+         CellColours::pc_palette},
     });
     const RecordedRun run = recorded_example();
     for (const Kind& kind : kinds) {

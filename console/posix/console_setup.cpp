@@ -70,6 +70,7 @@ TermEnvironment environment_of_term() {
         .appgen_colours = environment("APPGEN_COLOURS"),
         .codeset = locale_codeset(),
         .remote = std::getenv("SSH_CONNECTION") != nullptr || std::getenv("SSH_TTY") != nullptr,
+        .inside_tmux = std::getenv("TMUX") != nullptr,
     };
 }
 

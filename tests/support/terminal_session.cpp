@@ -131,7 +131,7 @@ TerminalSession::TerminalSession(const Options& options) {
     // An xterm in its own palette, whatever terminal the tests run in.
     Environment environment = {{"TERM", "xterm-256color"}, {"COLORTERM", ""}, {"APPGEN_COLOURS", ""},
                                {"LANG", options.locale},   {"LC_ALL", ""},    {"LC_CTYPE", ""},
-                               {"SSH_CONNECTION", ""},     {"SSH_TTY", ""}};
+                               {"SSH_CONNECTION", ""},     {"SSH_TTY", ""},   {"TMUX", ""}};
     environment.insert(environment.end(), options.environment.begin(), options.environment.end());
 
     int pid_pipe[2];
