@@ -79,7 +79,7 @@ void RedirectedInput::drop_rest_of_line() {
     }
 }
 
-std::size_t RedirectedInput::next_word(std::span<char> destination, bool) {
+std::size_t RedirectedInput::next_word(std::span<char> destination, Holding) {
     skip_byte_order_mark();
     if (ended_) return 0;
     for (;;) {

@@ -34,7 +34,7 @@ public:
 
 private:
     Key next_key() override;
-    std::size_t next_word(std::span<char> destination, bool held) override;
+    std::size_t next_word(std::span<char> destination, Holding holding) override;
     void skip_byte_order_mark();
     std::size_t key_length(unsigned char first);
 
