@@ -78,7 +78,7 @@ void Console::Output::send() {
     bytes.clear();
 }
 
-void Console::write_text(std::string_view text) {
+void Console::write_text(const ScreenText& text) {
     if (screen_) screen_->write(text);
     if (!recording_) return;
     recording_->write_text(text);

@@ -40,6 +40,7 @@
 
 #include "console/console_setup.h"
 #include "console/keys/pc_keys.h"
+#include "console/laid_out_text.h"
 #include "console/render/recording.h"
 #include "console/screen.h"
 
@@ -56,8 +57,9 @@ public:
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
-    // Writes the text byte for byte; on the screen before the next wait.
-    void write_text(std::string_view text);
+    // Writes the text byte for byte, as it was laid out when the program
+    // was built (laid_out_text.h); on the screen before the next wait.
+    void write_text(const ScreenText& text);
 
     // Blanks the screen in the start-up colour and homes the cursor; the
     // current colour stays in effect for the next text.

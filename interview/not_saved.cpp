@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "interview/lettering.h"
 #include "system/fd_io.h"
@@ -93,23 +94,23 @@ Cause cause_of(const SaveFailure& failure) {
 // ---------------------------------------------------------------------------
 // The reasons as screen texts
 // ---------------------------------------------------------------------------
-constexpr auto screen_reasons = [] {
-    std::array<LetteredText, causes.size()> texts{};
-    for (std::size_t i = 0; i < causes.size(); ++i) texts[i] = two_tone(causes[i].reason);
-    return texts;
-}();
+template <std::size_t... cause>
+constexpr std::array<ScreenText, sizeof...(cause)> lettered_reasons(std::index_sequence<cause...>) {
+    return {lettered<two_tone(causes[cause].reason)>...};
+}
+constexpr auto screen_reasons = lettered_reasons(std::make_index_sequence<causes.size()>());
 
 // After the reason of a failure that left a file written in place cut.
-constexpr LetteredText left_cut_note = [] {
+constexpr ScreenText left_cut_note = lettered<[] {
     LetteredText text;
     text.append(colour::dark_grey);
     text.append(", ");
     const LetteredText words = two_tone("the file is left cut");
     text.append(words.view());
     return text;
-}();
+}()>;
 
-static_assert(screen_reasons[static_cast<std::size_t>(Cause::directory)].view() ==
+static_assert(screen_reasons[static_cast<std::size_t>(Cause::directory)].text() ==
               "\033[1;31mI\033[1;30ms \033[1;31ma\033[1;30m \033[1;31md\033[0;31mi\033[1;30mrectory");
 
 // ---------------------------------------------------------------------------
@@ -136,11 +137,9 @@ std::string printable(std::string_view name) {
 
 }  // namespace
 
-std::string_view screen_reason(const SaveFailure& failure) {
-    return screen_reasons[static_cast<std::size_t>(cause_of(failure))].view();
-}
+ScreenText screen_reason(const SaveFailure& failure) { return screen_reasons[static_cast<std::size_t>(cause_of(failure))]; }
 
-std::string_view screen_note(const SaveFailure& failure) { return failure.left_cut ? left_cut_note.view() : ""; }
+ScreenText screen_note(const SaveFailure& failure) { return failure.left_cut ? left_cut_note : ScreenText{}; }
 
 int report_not_saved(std::string_view program, std::string_view name, const SaveFailure& failure) {
     const CauseEntry& cause = causes[static_cast<std::size_t>(cause_of(failure))];

@@ -9,6 +9,8 @@
 
 #include <string_view>
 
+#include "console/laid_out_text.h"
+
 #include "interview/record/application_record.h"
 
 // The exit statuses of a run that did not save; 0 is a saved application,
@@ -26,8 +28,8 @@ inline constexpr int output_lost = 8;
 
 // The reason in a few words, as a screen text; and what follows it on the
 // screen: a few words more where a file written in place was left cut.
-std::string_view screen_reason(const SaveFailure& failure);
-std::string_view screen_note(const SaveFailure& failure);
+ScreenText screen_reason(const SaveFailure& failure);
+ScreenText screen_note(const SaveFailure& failure);
 
 // Writes "program: name: not saved: reason" to standard error and returns
 // the exit status.

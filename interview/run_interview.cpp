@@ -31,7 +31,7 @@ namespace {
 
 using namespace colour;
 
-constexpr std::string_view file_name_prompt = screen_text<
+constexpr ScreenText file_name_prompt = screen_text<
     bright_red, "E", red_on_black, "n", dark_grey, "ter ",
     bright_red, "N", red_on_black, "a", dark_grey, "me ",
     bright_red, "o", dark_grey, "f ",
@@ -41,16 +41,12 @@ constexpr std::string_view file_name_prompt = screen_text<
 constexpr std::int16_t prompt_row = 20;
 constexpr std::int16_t reason_row = prompt_row + 1;
 
-constexpr auto blank_row = [] {
-    std::array<char, 80> row{};
-    row.fill(' ');
-    return row;
-}();
+constexpr ScreenText blank_row = screen_text<blanks<80>>;
 
 // The time's end, on the row that no screen uses.
 constexpr std::int16_t time_up_row = 25;
-constexpr LetteredText time_up_saved = two_tone("Your time is up: the answers so far are saved");
-constexpr LetteredText time_up_unsaved = two_tone("Your time is up: no answers are saved");
+constexpr ScreenText time_up_saved = lettered<two_tone("Your time is up: the answers so far are saved")>;
+constexpr ScreenText time_up_unsaved = lettered<two_tone("Your time is up: no answers are saved")>;
 
 constexpr std::size_t file_name_capacity = 14;  // 13 characters and the terminator
 
@@ -58,7 +54,7 @@ using Answer = std::array<char, answer_capacity>;
 
 void blank_row_at(Console& console, std::int16_t row) {
     console.move_cursor(1, row);
-    console.write_text({blank_row.data(), blank_row.size()});
+    console.write_text(blank_row);
     console.move_cursor(1, row);
 }
 
@@ -69,7 +65,7 @@ void ask_again(Console& console, const SaveFailure& failure) {
     console.drop_rest_of_line();
     blank_row_at(console, reason_row);
     console.write_text(screen_reason(failure));
-    if (const std::string_view note = screen_note(failure); !note.empty()) console.write_text(note);
+    if (const ScreenText note = screen_note(failure); !note.empty()) console.write_text(note);
     blank_row_at(console, prompt_row);
     console.write_text(file_name_prompt);
 }
@@ -133,9 +129,9 @@ bool interview(Console& console, ApplicationRecord& record) {
         if (question.starts_free_text) {
             console.clear_screen();
             console.move_cursor(1, 1);
-            for (std::string_view text : free_text_screen) console.write_text(text);
+            for (const ScreenText& text : free_text_screen) console.write_text(text);
         }
-        for (std::string_view piece : question.prompt)
+        for (const ScreenText& piece : question.prompt)
             if (!piece.empty()) console.write_text(piece);
 
         const auto answer = static_cast<std::size_t>(question.key);
@@ -165,7 +161,7 @@ bool interview(Console& console, ApplicationRecord& record) {
 // Said where the run ends, which waits for no more keys.
 void tell_time_is_up(Console& console, bool saved) {
     console.move_cursor(1, time_up_row);
-    console.write_text((saved ? time_up_saved : time_up_unsaved).view());
+    console.write_text(saved ? time_up_saved : time_up_unsaved);
 }
 
 }  // namespace

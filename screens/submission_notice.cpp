@@ -15,25 +15,25 @@ namespace {
 
 using namespace colour;
 
-constexpr std::string_view request =
+constexpr ScreenText request =
     screen_text<bright_blue, "\tNow, Please ZIP your application and send it to ANY VoRN\n">;
-constexpr std::string_view heading = screen_text<bright_blue, "\tsupport Board:">;
+constexpr ScreenText heading = screen_text<bright_blue, "\tsupport Board:">;
 
-constexpr std::string_view row_start = screen_text<bright_blue, "\n\t">;
-constexpr std::string_view before_number = screen_text<"\t", bright_white>;
-constexpr std::string_view before_operator = screen_text<"\t", bright_blue, "[S]: ", bright_white>;
+constexpr ScreenText row_start = screen_text<bright_blue, "\n\t">;
+constexpr ScreenText before_number = screen_text<"\t", bright_white>;
+constexpr ScreenText before_operator = screen_text<"\t", bright_blue, "[S]: ", bright_white>;
 
-constexpr std::string_view headquarters_mark = screen_text<bright_white, " (VoRN WHQ)  ">;
-constexpr std::string_view headquarters_before_number = bright_white;
-constexpr std::string_view headquarters_before_operator = screen_text<blanks<5>, bright_blue, "[S]: ", bright_white>;
+constexpr ScreenText headquarters_mark = screen_text<bright_white, " (VoRN WHQ)  ">;
+constexpr ScreenText headquarters_before_number = screen_text<bright_white>;
+constexpr ScreenText headquarters_before_operator = screen_text<blanks<5>, bright_blue, "[S]: ", bright_white>;
 
 }  // namespace
 
 // Invented boards; 555-0100 to 555-0199 are numbers no one answers.
 constexpr std::array<SupportBoard, 3> support_boards = {{
-    {"Cold Circuit", "(416) 555-0117", "Marrow", false},
-    {"Dead Air BBS", "(905) 555-0162", "Kestrel", false},
-    {"Static Pulse", "(613) 555-0190", "Vexil", true},
+    {screen_text<"Cold Circuit">, screen_text<"(416) 555-0117">, screen_text<"Marrow">, false},
+    {screen_text<"Dead Air BBS">, screen_text<"(905) 555-0162">, screen_text<"Kestrel">, false},
+    {screen_text<"Static Pulse">, screen_text<"(613) 555-0190">, screen_text<"Vexil">, true},
 }};
 
 void show_submission_notice(Console& console) {

@@ -11,6 +11,7 @@
 // bytes.
 
 #include <memory>
+#include <optional>
 
 #include "console/input/byte_source.h"
 
@@ -28,7 +29,14 @@ public:
     Outcome read(std::string& into, std::size_t room, std::optional<std::chrono::milliseconds> limit) override;
 
 private:
+    // POSIX: whether the program runs in the background of the terminal,
+    // asked again only once something may have changed it.
+    bool in_background();
+
     int fd_;
     bool terminal_ = false;
     bool in_background_ = false;  // a terminal's, as the last wait found it
+    // When the foreground was last asked, by the count of what can change
+    // it (POSIX: RedrawSignals::changes); none: it is to be asked.
+    std::optional<int> foreground_asked_at_;
 };

@@ -62,6 +62,18 @@ WindowSize window_size_of(int terminal) {
     return {size.ws_col, size.ws_row};
 }
 
+// The window's size as last asked, asked again only after a signal that
+// may have changed it (RedrawSignals::changes).
+std::function<WindowSize()> watched_window_size(int terminal) {
+    return [terminal, size = std::optional<WindowSize>(), changes_seen = 0]() mutable {
+        if (!size || changes_seen != RedrawSignals::changes()) {
+            changes_seen = RedrawSignals::changes();
+            size = window_size_of(terminal);
+        }
+        return *size;
+    };
+}
+
 // What TERM, the environment and the locale say of the terminal.
 TermEnvironment environment_of_term() {
     return {
@@ -158,7 +170,7 @@ struct PosixConsoleSetup final : ConsoleSetup {
         if (screen_terminal >= 0 || input_is_terminal) screen = std::make_unique<Screen>();
         if (screen_terminal >= 0) {
             screen_fd = screen_terminal;
-            renderer = profile->renderer(screen_bytes, [terminal = screen_terminal] { return window_size_of(terminal); });
+            renderer = profile->renderer(screen_bytes, watched_window_size(screen_terminal));
         }
         if (!output_is_terminal) {
             recording_fd = output_fd;
@@ -178,7 +190,7 @@ struct PosixConsoleSetup final : ConsoleSetup {
         std::signal(SIGXFSZ, SIG_IGN);
     }
 
-    bool screen_is_ours() const override { return screen_terminal < 0 || !in_background_of(screen_terminal); }
+    bool screen_is_ours() const override { return screen_terminal < 0 || !screen_foreground.in_background(); }
 
     const OwnDescriptor own_keys;    // the controlling terminal, where the standard input cannot be read
     const int keys;                  // the descriptor the input is read from
@@ -188,6 +200,7 @@ struct PosixConsoleSetup final : ConsoleSetup {
     const std::optional<TermEnvironment> environment;  // where a terminal is involved
     TerminalMode terminal_mode;
     RedrawSignals redraw_signals;
+    mutable Foreground screen_foreground{screen_terminal};
 };
 
 }  // namespace

@@ -15,6 +15,16 @@ constexpr std::chrono::milliseconds background_look{200};
 
 }  // namespace
 
+// Asked at each look while in the background, where only a look tells
+// that the foreground was given back without a continue; in the
+// foreground, once a signal may have changed it.  The count is taken
+// before the asking, so that a signal meanwhile has it asked again.
+bool DescriptorBytes::in_background() {
+    if (!in_background_ && foreground_asked_at_ == RedrawSignals::changes()) return false;
+    foreground_asked_at_ = RedrawSignals::changes();
+    return in_background_of(fd_);
+}
+
 ByteSource::Outcome DescriptorBytes::read(std::string& into, std::size_t room,
                                           std::optional<std::chrono::milliseconds> limit) {
     // Where no redraw signal is handled, nothing but bytes ends a wait
@@ -37,7 +47,7 @@ ByteSource::Outcome DescriptorBytes::read(std::string& into, std::size_t room,
         // a terminal gone meanwhile and for the foreground given back with
         // no continue (bash's `fg` of a job that runs in the background
         // sends none): then the terminal is taken back as after one.
-        const bool watched = !terminal_ || !in_background_of(fd_);
+        const bool watched = !terminal_ || !in_background();
         if (watched && std::exchange(in_background_, false)) {
             RedrawSignals::foreground_regained();
             continue;
@@ -72,8 +82,15 @@ ByteSource::Outcome DescriptorBytes::read(std::string& into, std::size_t room,
         const ssize_t count = ::read(fd_, into.data() + old_size, room);
         into.resize(old_size + static_cast<std::size_t>(count > 0 ? count : 0));
         if (count > 0) return Outcome::bytes;
-        if (terminal_ && (count == 0 || errno == EIO)) return Outcome::hung_up;
+        const int error = count < 0 ? errno : 0;
+        // A read in the background that the foreground was not known to
+        // be another's fails so too: the wait goes on as in the background.
+        if (terminal_ && error == EIO) {
+            foreground_asked_at_.reset();
+            if (in_background()) continue;
+        }
+        if (terminal_ && (count == 0 || error == EIO)) return Outcome::hung_up;
         if (count == 0) return Outcome::ended;
-        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return failed(errno);
+        if (error != EINTR && error != EAGAIN && error != EWOULDBLOCK) return failed(error);
     }
 }
