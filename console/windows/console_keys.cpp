@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/keys/windows_key_events.h"
-#include "console/windows/input_error.h"
+#include "system/windows/errno_of.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ std::optional<Key> WindowsConsoleKeys::next_key() {
             hooks_.before_wait();
             next_event_ = events_read_ = 0;
             if (!ReadConsoleInputW(input_, events_.data(), static_cast<DWORD>(events_.size()), &events_read_)) {
-                error_ = errno_of_read_error(GetLastError());
+                error_ = errno_of(GetLastError());
                 return std::nullopt;
             }
             continue;

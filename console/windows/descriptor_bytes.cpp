@@ -3,7 +3,7 @@
 #include <io.h>
 #include <windows.h>
 
-#include "console/windows/input_error.h"
+#include "system/windows/errno_of.h"
 
 // The end of a file is a read of no bytes, the end of a pipe the same or
 // ERROR_BROKEN_PIPE once its writers are gone; any other failure is an
@@ -19,5 +19,5 @@ ByteSource::Outcome DescriptorBytes::read(std::string& into, std::size_t room,
     if (read) return count > 0 ? Outcome::bytes : Outcome::ended;
     const DWORD error = GetLastError();
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return Outcome::ended;
-    return failed(errno_of_read_error(error));
+    return failed(errno_of(error));
 }
