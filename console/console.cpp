@@ -1,5 +1,8 @@
 #include "console/console.h"
 
+#include <cerrno>
+#include <utility>
+
 #include "console/console_setup.h"
 #include "system/fd_io.h"
 
@@ -24,13 +27,18 @@ Console::Console(const ConsoleOpener& open)
     }
 }
 
-Console::~Console() {
-    if (setup_->renderer && setup_->screen_is_ours()) {
-        if (setup_->settle_screen()) setup_->renderer->forget_what_is_shown();
-        setup_->renderer->update(*screen_);
-        setup_->renderer->finish();
+Console::~Console() { finish(); }
+
+Console::StreamErrors Console::finish() {
+    if (!std::exchange(finished_, true)) {
+        if (setup_->renderer && setup_->screen_is_ours()) {
+            if (setup_->settle_screen()) setup_->renderer->forget_what_is_shown();
+            setup_->renderer->update(*screen_);
+            setup_->renderer->finish();
+        }
+        send_buffered();
     }
-    send_buffered();
+    return {.input = setup_->input->error(), .output = recording_output_.error};
 }
 
 // ---------------------------------------------------------------------------
@@ -59,13 +67,19 @@ void Console::redraw() {
 
 void Console::send_buffered() {
     recording_output_.send();
-    if (!screen_output_.failed && !screen_output_.bytes.empty())
-        screen_output_.failed = !setup_->send_screen(screen_output_.bytes);
+    if (screen_output_.error == 0 && !screen_output_.bytes.empty()) {
+        errno = 0;
+        if (!setup_->send_screen(screen_output_.bytes)) screen_output_.error = errno != 0 ? errno : EIO;
+    }
     screen_output_.bytes.clear();
 }
 
+// A write that took nothing and set no errno refused the bytes all the same.
 void Console::Output::send() {
-    if (!failed && !bytes.empty() && fd >= 0) failed = write_all(fd, bytes) != bytes.size();
+    if (error == 0 && !bytes.empty() && fd >= 0) {
+        errno = 0;
+        if (write_all(fd, bytes) != bytes.size()) error = errno != 0 ? errno : EIO;
+    }
     bytes.clear();
 }
 

@@ -154,3 +154,9 @@ int report_not_saved(std::string_view program, std::string_view name, const Save
     write_all(2, line);
     return failure.kept_in.empty() ? cause.exit_status : exit_status::kept_elsewhere;
 }
+
+void report_stream_error(std::string_view program, std::string_view stream, int error) {
+    std::string line(program);
+    line.append(": ").append(stream).append(": ").append(std::strerror(error)) += '\n';
+    write_all(2, line);
+}

@@ -168,16 +168,32 @@ void tell_time_is_up(Console& console, bool saved) {
 
 std::string_view program_name() { return SUBMISSION_NOTICE ? "appgen" : "appgen-plain"; }
 
+// An input error comes first: the answers after it were never typed, and a
+// name it left empty is none that was refused.  Each failure has its line.
 int run_interview(const ConsoleOpener& open_console, ApplicationRecord::Saving saving) {
     ApplicationRecord record(saving);
     bool went_on = false;
+    Console::StreamErrors stream_errors;
     {
         Console console(open_console);
         went_on = interview(console, record);
         const bool saved = went_on && record.state() == ApplicationRecord::State::closed && !record.failure();
         if (console.time_is_up()) tell_time_is_up(console, saved);
+        stream_errors = console.finish();
     }
     // The console is gone here, and with it the program's terminal modes.
-    if (!went_on || !record.failure()) return 0;
-    return report_not_saved(program_name(), record.name(), *record.failure());
+    int status = 0;
+    if (stream_errors.input != 0) {
+        report_stream_error(program_name(), "standard input", stream_errors.input);
+        status = exit_status::failed;
+    }
+    if (went_on && record.failure()) {
+        const int not_saved = report_not_saved(program_name(), record.name(), *record.failure());
+        if (status == 0) status = not_saved;
+    }
+    if (stream_errors.output != 0) {
+        report_stream_error(program_name(), "standard output", stream_errors.output);
+        if (status == 0) status = exit_status::output_lost;
+    }
+    return status;
 }

@@ -212,9 +212,11 @@ std::string beyond_ansi_sys(std::string_view sent) {
 }
 
 // Where a drawing of the whole window starts: the character set, the
-// scrolling region, insert mode and the cursor as at the terminal's start,
+// scrolling region, insert mode, the screen not reversed, the cursor and
+// no mouse reports, as at the terminal's start,
 // then the attributes reset with the first colour.
-constexpr std::string_view vt_modes_reset = "\017\033(B\033[r\033[4l\033[?25h";
+constexpr std::string_view vt_modes_reset =
+    "\017\033(B\033[r\033[4l\033[?5l\033[?25h\033[?9l\033[?1000l\033[?1002l\033[?1003l\033[?1005l\033[?1006l\033[?1015l";
 
 TEST(DiffRenderer, TheTerminalShowsWhatTheScreenHoldsAfterEveryUpdate) {
     for (const Kind& kind : kinds) {

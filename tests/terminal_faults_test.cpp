@@ -345,12 +345,25 @@ TEST_F(TerminalFaults, ATerminalThatReadsSlowlyNeverStopsTheKeys) {
     expect_modes_restored();
 }
 
-TEST_F(TerminalFaults, AScreenThatTakesNoOutputLeavesTheRunAndTheModesUnchanged) {
+// A script's `appgen <&-` is a fault of the script's, which the terminal
+// does not hide: nothing is read, nothing saved, and the run says why.
+TEST_F(TerminalFaults, AClosedInputAtATerminalIsAnInputErrorAndTheTerminalIsLeftAsItWas) {
+    TerminalSession::Options options = options_for(appgen_program);
+    options.input_closed = true;
+    options.directory = directory_.path();
+    TerminalSession& session = session_.emplace(options);
+    EXPECT_TRUE(exited_with(session.wait_for_exit(), 7));
+    expect_modes_restored();
+    EXPECT_TRUE(shows_a_row_starting("appgen: standard input: Bad file descriptor"));
+    EXPECT_EQ(directory_.entry_count(), 0u);
+}
+
+TEST_F(TerminalFaults, ARecordingThatTakesNoOutputLeavesTheRunAndTheModesUnchangedAndIsTold) {
     TerminalSession::Options options = options_for(appgen_program);
     options.output = "/dev/full";
     start(options);
     answer_the_example("app");
     press("n");
-    expect_clean_end_after("c");
+    expect_end_after("c", 8, "appgen: standard output: No space left on device");
     EXPECT_EQ(directory_.read("app"), example_record);
 }

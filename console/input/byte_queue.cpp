@@ -28,7 +28,8 @@ bool ByteQueue::fill(std::optional<milliseconds> limit) {
         switch (source_->read(bytes_, read_room, left)) {
         case ByteSource::Outcome::bytes: last_arrival_ = Clock::now(); return true;
         case ByteSource::Outcome::timed_out: return false;
-        case ByteSource::Outcome::ended: ended_ = true; return false;
+        case ByteSource::Outcome::ended:
+        case ByteSource::Outcome::failed: ended_ = true; return false;
         case ByteSource::Outcome::hung_up: fatal_signals::end_by_hang_up();
         case ByteSource::Outcome::redraw: hooks_.redraw(); break;
         case ByteSource::Outcome::screen_taken: break;

@@ -10,7 +10,9 @@
 // the screen on that terminal, which is opened again for it, as
 // interactive tools do; the output gets the recording.  The screen goes
 // out as far as the terminal takes it, the rest during the waits for input
-// (terminal_output.h).
+// (terminal_output.h).  A standard input open for writing alone (nohup's,
+// where it was a terminal) leaves the keys to the controlling terminal, as
+// less takes them.
 
 #include "console/console_setup.h"
 
@@ -18,6 +20,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <optional>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -28,6 +31,7 @@
 #include "console/posix/terminal_mode.h"
 #include "console/posix/terminal_output.h"
 #include "console/terminal_profile.h"
+#include "system/standard_descriptors.h"
 
 namespace {
 
@@ -80,6 +84,7 @@ TermEnvironment environment_of_term() {
         .appgen_colours = environment("APPGEN_COLOURS"),
         .codeset = locale_codeset(),
         .remote = std::getenv("SSH_CONNECTION") != nullptr || std::getenv("SSH_TTY") != nullptr,
+        .inside_tmux = std::getenv("TMUX") != nullptr,
     };
 }
 
@@ -104,23 +109,55 @@ TermLine line_of(const TerminalMode& mode, int screen) {
 // The terminal that shows the screen: the standard output, or else the
 // terminal that the keys come from, opened again for it; none where
 // neither is one.
-std::optional<TerminalOutput> screen_output_for(int input_fd, int output_fd, bool output_is_terminal) {
+std::optional<TerminalOutput> screen_output_for(int keys, int output_fd, bool output_is_terminal) {
     if (output_is_terminal) return std::optional<TerminalOutput>(std::in_place, output_fd, open_terminal_anew(output_fd));
-    if (!isatty(input_fd)) return std::nullopt;
-    const int own = open_terminal_anew(input_fd);
+    if (!isatty(keys)) return std::nullopt;
+    const int own = open_terminal_anew(keys);
     if (own < 0) return std::nullopt;
     return std::optional<TerminalOutput>(std::in_place, -1, own);
 }
+
+// Open, but not for reading: nohup gives such a /dev/null in place of a
+// terminal, and `0>/dev/null` is one.  A closed descriptor is none.
+bool open_but_unreadable(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0) return false;
+#ifdef O_PATH
+    if (flags & O_PATH) return true;
+#endif
+    return (flags & O_ACCMODE) == O_WRONLY;
+}
+
+// The controlling terminal, for the keys where the standard input cannot
+// give them; -1 where it gives them, or was closed at the start (which is
+// an input error, told), or there is no such terminal.
+int open_for_the_keys(int input) {
+    if (held_closed(input) || !open_but_unreadable(input)) return -1;
+    return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
+// A descriptor of the set-up's own, closed with it.
+struct OwnDescriptor {
+    explicit OwnDescriptor(int opened) : fd(opened) {}
+    ~OwnDescriptor() {
+        if (fd >= 0) close(fd);
+    }
+    OwnDescriptor(const OwnDescriptor&) = delete;
+    OwnDescriptor& operator=(const OwnDescriptor&) = delete;
+    const int fd;
+};
 
 // Only a terminal's character set matters, and the locale is looked up
 // only where one is involved; a recording keeps CP437.
 struct PosixConsoleSetup final : ConsoleSetup {
     PosixConsoleSetup(int input_fd, int output_fd, std::string& screen_bytes, WaitHooks hooks)
-        : output_is_terminal(isatty(output_fd)),
-          screen_output(screen_output_for(input_fd, output_fd, output_is_terminal)),
+        : own_keys(open_for_the_keys(input_fd)),
+          keys(own_keys.fd >= 0 ? own_keys.fd : input_fd),
+          output_is_terminal(isatty(output_fd)),
+          screen_output(screen_output_for(keys, output_fd, output_is_terminal)),
           screen_terminal(screen_output ? screen_output->fd() : -1),
-          environment(screen_terminal >= 0 || isatty(input_fd) ? std::optional(environment_of_term()) : std::nullopt),
-          terminal_mode(input_fd, screen_terminal,
+          environment(screen_terminal >= 0 || isatty(keys) ? std::optional(environment_of_term()) : std::nullopt),
+          terminal_mode(keys, screen_terminal,
                         environment ? term_dialect(*environment).attributes_reset() : std::string_view()),
           redraw_signals(environment.has_value()) {
         input_is_terminal = terminal_mode.active();
@@ -138,13 +175,14 @@ struct PosixConsoleSetup final : ConsoleSetup {
         // Whatever the keys come from, their waits send what waits of the
         // screen.
         std::unique_ptr<DescriptorBytes> bytes =
-            input_is_terminal ? DescriptorBytes::of_terminal(input_fd) : std::make_unique<DescriptorBytes>(input_fd);
+            input_is_terminal ? DescriptorBytes::of_terminal(keys) : std::make_unique<DescriptorBytes>(keys);
         if (screen_output) bytes->send_while_waiting(*screen_output);
         if (input_is_terminal) {
             input = profile->keyboard(std::move(bytes), *screen, std::move(hooks));
             names_typed_in = profile->codeset;
         } else {
-            input = std::make_unique<RedirectedInput>(std::move(bytes), std::move(hooks));
+            input = std::make_unique<RedirectedInput>(std::move(bytes), std::move(hooks),
+                                                      [] { return locale_codeset().utf8(); });
         }
 
         // A reader that went away, or a file size limit, must not end the
@@ -162,6 +200,8 @@ struct PosixConsoleSetup final : ConsoleSetup {
     // reads slowly; long enough for one that is only a little behind.
     static constexpr std::chrono::milliseconds settling_patience{10};
 
+    const OwnDescriptor own_keys;    // the controlling terminal, where the standard input cannot be read
+    const int keys;                  // the descriptor the input is read from
     const bool output_is_terminal;
     std::optional<TerminalOutput> screen_output;  // where a terminal shows the screen
     const int screen_terminal;                    // -1: no terminal shows the screen

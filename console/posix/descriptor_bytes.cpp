@@ -35,6 +35,7 @@ ByteSource::Outcome DescriptorBytes::read(std::string& into, std::size_t room,
         into.resize(old_size + room);
         const ssize_t count = read_some(fd_, into.data() + old_size, room);
         into.resize(old_size + static_cast<std::size_t>(count > 0 ? count : 0));
+        if (count < 0) return failed(errno);
         return count > 0 ? Outcome::bytes : Outcome::ended;
     }
     using Clock = std::chrono::steady_clock;
@@ -74,7 +75,7 @@ ByteSource::Outcome DescriptorBytes::read(std::string& into, std::size_t room,
                                   waiting >= 0 ? &writable : nullptr, nullptr, wait ? &time_left : nullptr,
                                   RedrawSignals::wait_mask());
         if (ready < 0) {
-            if (errno != EINTR) return Outcome::ended;
+            if (errno != EINTR) return failed(errno);
             continue;
         }
         if (ready == 0) {
@@ -89,13 +90,15 @@ ByteSource::Outcome DescriptorBytes::read(std::string& into, std::size_t room,
         const ssize_t count = ::read(fd_, into.data() + old_size, room);
         into.resize(old_size + static_cast<std::size_t>(count > 0 ? count : 0));
         if (count > 0) return Outcome::bytes;
+        const int error = count < 0 ? errno : 0;
         // A read in the background that the foreground was not known to
         // be another's fails so too: the wait goes on as in the background.
-        if (terminal_ && count < 0 && errno == EIO) {
+        if (terminal_ && error == EIO) {
             foreground_asked_at_.reset();
             if (in_background()) continue;
         }
-        if (count == 0 || errno == EIO) return terminal_ ? Outcome::hung_up : Outcome::ended;
-        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return Outcome::ended;
+        if (terminal_ && (count == 0 || error == EIO)) return Outcome::hung_up;
+        if (count == 0) return Outcome::ended;
+        if (error != EINTR && error != EAGAIN && error != EWOULDBLOCK) return failed(error);
     }
 }

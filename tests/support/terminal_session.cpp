@@ -49,6 +49,19 @@ int rgb_of(const VTermColor& colour) {
     return colour.rgb.red << 16 | colour.rgb.green << 8 | colour.rgb.blue;
 }
 
+int take_property(VTermProp property, VTermValue* value, void* user) {
+    auto& modes = *static_cast<TerminalSession::ScreenModes*>(user);
+    if (property == VTERM_PROP_REVERSE) modes.reversed = value->boolean != 0;
+    if (property == VTERM_PROP_MOUSE) modes.mouse_reported = value->number != VTERM_PROP_MOUSE_NONE;
+    return 1;
+}
+
+const VTermScreenCallbacks screen_callbacks = [] {
+    VTermScreenCallbacks callbacks{};
+    callbacks.settermprop = take_property;
+    return callbacks;
+}();
+
 // What a job-control shell does for a command: a process group of its own,
 // made the terminal's foreground, and a wait that passes the status on.
 [[noreturn]] void lead_a_job(const std::filesystem::path& directory, const Environment& environment,
@@ -111,13 +124,15 @@ TerminalSession::TerminalSession(const Options& options) {
     vterm_set_utf8(vterm_, options.locale.find("UTF-8") != std::string::npos ? 1 : 0);
     screen_ = vterm_obtain_screen(vterm_);
     vterm_state_set_bold_highbright(vterm_obtain_state(vterm_), options.bold_is_bright ? 1 : 0);
+    vterm_screen_set_callbacks(screen_, &screen_callbacks, &screen_modes_);
     vterm_screen_reset(screen_, 1);
+    show(options.shown_before_start);
 
     const CommandLine command(options.program, options.arguments);
     // An xterm in its own palette, whatever terminal the tests run in.
     Environment environment = {{"TERM", "xterm-256color"}, {"COLORTERM", ""}, {"APPGEN_COLOURS", ""},
                                {"LANG", options.locale},   {"LC_ALL", ""},    {"LC_CTYPE", ""},
-                               {"SSH_CONNECTION", ""},     {"SSH_TTY", ""}};
+                               {"SSH_CONNECTION", ""},     {"SSH_TTY", ""},   {"TMUX", ""}};
     environment.insert(environment.end(), options.environment.begin(), options.environment.end());
 
     int pid_pipe[2];
@@ -138,6 +153,7 @@ TerminalSession::TerminalSession(const Options& options) {
             close(output);
         }
         if (options.output_closed) close(1);
+        if (options.input_closed) close(0);
         if (options.ignore_hangup) signal(SIGHUP, SIG_IGN);
         if (options.file_size_limit) {
             const rlimit limit{*options.file_size_limit, *options.file_size_limit};
@@ -189,6 +205,23 @@ void TerminalSession::show(std::string_view bytes) {
     }
     const std::string passed = erase_without_colour_->pass(bytes);
     vterm_input_write(vterm_, passed.data(), passed.size());
+}
+
+// libvterm encodes a report whatever its modes; a terminal built on it asks
+// them first, as pangoterm does.
+std::string TerminalSession::click(int column, int row) {
+    pump(0);
+    if (!screen_modes_.mouse_reported) return "";
+    char drained[256];
+    while (vterm_output_read(vterm_, drained, sizeof drained) > 0) {
+    }
+    vterm_mouse_move(vterm_, row - 1, column - 1, VTERM_MOD_NONE);
+    vterm_mouse_button(vterm_, 1, true, VTERM_MOD_NONE);
+    vterm_mouse_button(vterm_, 1, false, VTERM_MOD_NONE);
+    std::string report(256, '\0');
+    report.resize(vterm_output_read(vterm_, report.data(), report.size()));
+    type(report);
+    return report;
 }
 
 void TerminalSession::resize(int columns, int rows) {

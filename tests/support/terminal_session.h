@@ -58,7 +58,9 @@ public:
         bool raw_terminal = false;                  // started on a terminal already raw (stty raw -echo)
         std::vector<int> keys_switched_off{};       // special characters undefined (stty intr undef): VINTR, ...
         std::string typed_before_start{};           // keys typed before the program starts, in the terminal's modes
+        std::string shown_before_start{};           // what another program left on the terminal: modes, text
         std::optional<std::filesystem::path> output;  // standard output redirected there
+        bool input_closed = false;                    // started with descriptor 0 closed
         bool output_closed = false;                   // started with descriptor 1 closed (appgen >&-)
         std::optional<rlim_t> file_size_limit;        // RLIMIT_FSIZE, in bytes
         std::vector<std::pair<std::string, std::string>> environment{};  // set for the program
@@ -73,6 +75,10 @@ public:
     // Bytes that another program (a shell, a job-control notice) writes to
     // the terminal meanwhile.
     void written_by_another(std::string_view bytes);
+    // A click of the left button on a cell, 1-based: the terminal's report
+    // of it is typed, as the terminal's modes make it; "" where they ask
+    // for none.
+    std::string click(int column, int row);
     // The window takes a new size, as when the user drags it; the program
     // gets SIGWINCH.
     void resize(int columns, int rows);
@@ -112,6 +118,14 @@ public:
     int cursor_row() const;
     // Whether what the shell writes next shows in the terminal's own colours.
     bool colours_are_default() const;
+    // Whether the whole screen is shown in reverse video (DECSCNM).
+    bool screen_reversed() const { return screen_modes_.reversed; }
+
+    // The modes that libvterm leaves to the program it shows.
+    struct ScreenModes {
+        bool reversed = false;
+        bool mouse_reported = false;
+    };
 
     termios modes() const;          // the terminal's modes now
     void set_modes(const termios& modes);  // as a shell does for itself
@@ -139,6 +153,7 @@ private:
     std::optional<EraseWithoutColour> erase_without_colour_;
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;
+    ScreenModes screen_modes_;
 };
 
 // A cell of a libvterm screen, 1-based, column first: what the sessions
