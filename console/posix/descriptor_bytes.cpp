@@ -1,6 +1,7 @@
 #include "console/input/descriptor_bytes.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <sys/select.h>
 #include <unistd.h>
@@ -12,6 +13,10 @@
 namespace {
 
 constexpr std::chrono::milliseconds background_look{200};
+
+// A read goes to a buffer of its own, and only what came is appended: a
+// string grown for the read would fill its room with zeros first.
+constexpr std::size_t buffer_size = 4096;
 
 }  // namespace
 
@@ -30,11 +35,11 @@ ByteSource::Outcome DescriptorBytes::read(std::string& into, std::size_t room,
     // Where no redraw signal is handled and no screen waits to be sent,
     // nothing but bytes ends a wait without a limit, and the read itself
     // waits for them.
+    std::array<char, buffer_size> buffer;
+    room = std::min(room, buffer.size());
     if (!limit && !RedrawSignals::wait_mask() && !output_) {
-        const std::size_t old_size = into.size();
-        into.resize(old_size + room);
-        const ssize_t count = read_some(fd_, into.data() + old_size, room);
-        into.resize(old_size + static_cast<std::size_t>(count > 0 ? count : 0));
+        const ssize_t count = read_some(fd_, buffer.data(), room);
+        if (count > 0) into.append(buffer.data(), static_cast<std::size_t>(count));
         if (count < 0) return failed(errno);
         return count > 0 ? Outcome::bytes : Outcome::ended;
     }
@@ -85,11 +90,11 @@ ByteSource::Outcome DescriptorBytes::read(std::string& into, std::size_t room,
         if (waiting >= 0 && FD_ISSET(waiting, &writable) && output_->take_more()) return Outcome::screen_taken;
         if (!watched || !FD_ISSET(fd_, &readable)) continue;
 
-        const std::size_t old_size = into.size();
-        into.resize(old_size + room);
-        const ssize_t count = ::read(fd_, into.data() + old_size, room);
-        into.resize(old_size + static_cast<std::size_t>(count > 0 ? count : 0));
-        if (count > 0) return Outcome::bytes;
+        const ssize_t count = ::read(fd_, buffer.data(), room);
+        if (count > 0) {
+            into.append(buffer.data(), static_cast<std::size_t>(count));
+            return Outcome::bytes;
+        }
         const int error = count < 0 ? errno : 0;
         // A read in the background that the foreground was not known to
         // be another's fails so too: the wait goes on as in the background.
