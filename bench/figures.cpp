@@ -11,23 +11,13 @@
 // tells a lone Escape from a key's sequence.  Nothing here passes or fails.
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-// forkpty is declared in a header of each system's own, and Linux alone
-// names a file system by a number in statfs.
+// Linux alone names a file system by a number in statfs.
 #if defined(__linux__)
-#include <pty.h>
 #include <sys/statfs.h>
-#elif defined(__FreeBSD__) || defined(__DragonFly__)
-#include <libutil.h>
-#else
-#include <util.h>
 #endif
 
 #include <algorithm>
@@ -43,33 +33,21 @@
 #include <string_view>
 #include <vector>
 
+#include "pseudo_terminal.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-using Command = std::vector<std::string>;
+using bench::Clock;
+using bench::Command;
+using bench::median;
+using bench::PseudoTerminal;
 
 constexpr int escape_runs = 12;
-constexpr auto patience = std::chrono::seconds(10);
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-[[noreturn]] void exec(const Command& command) {
-    std::vector<char*> argv;
-    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
 }
 
 // strace, quiet, logging to a file, before the command it traces.
@@ -137,7 +115,7 @@ Run run(const Command& command, const fs::path& input, Output output, const fs::
         if (output == Output::pipe) close(pipe_ends[0]);
         if (chdir(folder.c_str()) != 0) _exit(126);
         setenv("LANG", "C.UTF-8", 1);  // a user's locale, which a run without a terminal leaves alone
-        exec(command);
+        bench::exec(command);
     }
     if (output == Output::pipe) {
         close(pipe_ends[1]);
@@ -210,131 +188,8 @@ std::optional<EscapeWait> escape_wait(const fs::path& log) {
 }
 
 // ---------------------------------------------------------------------------
-// A pseudo-terminal
+// The example typed
 // ---------------------------------------------------------------------------
-
-// A command on a terminal of 80 x 25, as someone at it would start it, with
-// the terminal's output drained as it comes.
-class PseudoTerminal {
-public:
-    PseudoTerminal(const Command& command, const fs::path& folder) {
-        winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
-        if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
-            std::perror("openpty");
-            return;
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(master_);
-            setsid();
-            ioctl(slave_, TIOCSCTTY, 0);
-            for (int fd = 0; fd < 3; ++fd) dup2(slave_, fd);
-            close(slave_);
-            if (chdir(folder.c_str()) != 0) _exit(126);
-            setenv("TERM", "xterm-256color", 1);
-            unsetenv("COLORTERM");
-            unsetenv("APPGEN_COLOURS");
-            setenv("LANG", "C.UTF-8", 1);
-            unsetenv("LC_ALL");
-            unsetenv("LC_CTYPE");
-            exec(command);
-        }
-    }
-
-    ~PseudoTerminal() {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (master_ >= 0) close(master_);
-        if (slave_ >= 0) close(slave_);
-    }
-
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-
-    void type(std::string_view bytes) {
-        while (!bytes.empty()) {
-            const ssize_t written = write(master_, bytes.data(), bytes.size());
-            if (written <= 0) return;
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        }
-    }
-
-    // Until the program waits for input with all that was typed taken.
-    bool wait_for_input() {
-        const auto deadline = Clock::now() + patience;
-        while (Clock::now() < deadline) {
-            const bool received = drain(5);
-            if (has_exited()) return false;
-            if (!received && waits_for_input() && !drain(30) && waits_for_input()) return true;
-        }
-        return false;
-    }
-
-    bool wait_for_exit() {
-        const auto deadline = Clock::now() + patience;
-        while (Clock::now() < deadline) {
-            drain(5);
-            if (has_exited()) return true;
-        }
-        return false;
-    }
-
-    // The typed key to the end of the process, with nothing else to do.
-    double milliseconds_to_exit_after(std::string_view key) {
-        const auto start = Clock::now();
-        type(key);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        exited_ = true;
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    }
-
-private:
-    bool drain(int timeout_ms) {
-        bool received = false;
-        pollfd descriptor{master_, POLLIN, 0};
-        while (poll(&descriptor, 1, received ? 0 : timeout_ms) > 0 && (descriptor.revents & POLLIN)) {
-            std::array<char, 4096> buffer;
-            if (read(master_, buffer.data(), buffer.size()) <= 0) break;
-            received = true;
-        }
-        return received;
-    }
-
-    bool has_exited() {
-        if (!exited_ && waitpid(pid_, nullptr, WNOHANG) == pid_) exited_ = true;
-        return exited_;
-    }
-
-    // The process that reads the terminal: the command, or the one that
-    // strace runs.
-    pid_t reader() const {
-        std::ifstream children("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children");
-        pid_t child = 0;
-        return children >> child ? child : pid_;
-    }
-
-    // Asleep in a wait for its standard input without a time limit, and
-    // nothing typed left unread.
-    bool waits_for_input() const {
-        int unread = 0;
-        if (ioctl(slave_, FIONREAD, &unread) != 0 || unread != 0) return false;
-        std::ifstream syscall("/proc/" + std::to_string(reader()) + "/syscall");
-        long number = -1;
-        std::array<std::string, 6> arguments;
-        syscall >> number;
-        for (std::string& argument : arguments) syscall >> argument;
-        return (number == SYS_pselect6 && arguments[4] == "0x0") || (number == SYS_read && arguments[0] == "0x0");
-    }
-
-    int master_ = -1, slave_ = -1;
-    pid_t pid_ = -1;
-    bool exited_ = false;
-};
 
 // The example as someone types it, each step when the program waits: the
 // title's key, each word of the answers' lines as a line of its own, and
