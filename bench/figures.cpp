@@ -5,8 +5,8 @@
 // The example's answers from a file, the output to /dev/null, to a file and
 // to a pipe: appgen against the floor (the same input read, the same file
 // saved, the same output bytes in one write) and cat (the same output
-// bytes), in interleaved runs; their peak memory and their write calls
-// (strace).  Then the example typed in a pseudo-terminal, one answer a
+// bytes), in interleaved runs; their peak memory, their instructions
+// (callgrind, in a folder of their own) and their write calls (strace).  Then the example typed in a pseudo-terminal, one answer a
 // line: the writes and bytes that reach the terminal, and the wait that
 // tells a lone Escape from a key's sequence.  Nothing here passes or fails.
 
@@ -82,6 +82,11 @@ std::string file_system_of([[maybe_unused]] const fs::path& folder) {
 // strace is there and may trace here (a sandbox can forbid it).
 bool strace_works() { return std::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0; }
 
+bool callgrind_works() {
+    return std::system("valgrind -q --tool=callgrind --callgrind-out-file=/dev/null true >/dev/null 2>&1") == 0;
+}
+
+
 // ---------------------------------------------------------------------------
 // Redirected runs
 // ---------------------------------------------------------------------------
@@ -131,6 +136,20 @@ Run run(const Command& command, const fs::path& input, Output output, const fs::
     return {std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss};
 }
 
+// The instructions of a run of the program on the answers, its output to
+// /dev/null, in an empty folder (what a save reads of its folder counts).
+std::optional<long> instructions_of(const std::string& program, const fs::path& answers, const fs::path& scratch) {
+    const fs::path folder = scratch / "counted", out = scratch / "callgrind.out";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    run({"valgrind", "-q", "--tool=callgrind", "--callgrind-out-file=" + out.string(), program}, answers,
+        Output::null_device, folder);
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("summary: ")) return std::atol(line.c_str() + 9);
+    return std::nullopt;
+}
+
 // ---------------------------------------------------------------------------
 // strace's logs
 // ---------------------------------------------------------------------------
@@ -142,23 +161,30 @@ long returned(const std::string& line) {
 }
 
 struct Writes {
-    long to_output = 0, output_bytes = 0;
+    long to_output = 0, output_bytes = 0;  // the standard output, or the terminal opened anew for the screen
     long to_file = 0;  // any other descriptor than the standard ones: the application file
     long waits = 0;    // pselect6 calls: the waits for input
 };
 
+// A terminal that the program opens anew for its screen is traced where
+// openat is.
 Writes count_writes(const fs::path& log) {
     std::ifstream in(log);
     Writes writes;
+    int screen = 1;
     for (std::string line; std::getline(in, line);) {
         if (line.starts_with("pselect6(")) ++writes.waits;
+        if (line.starts_with("openat(") && (line.find("\"/dev/pts/") != std::string::npos ||
+                                           line.find("\"/dev/tty\"") != std::string::npos))
+            screen = static_cast<int>(returned(line));
         if (!line.starts_with("write(")) continue;
         const int fd = std::atoi(line.c_str() + 6);
-        if (fd == 1) {
+        if (fd == 1 || fd == screen) {
             ++writes.to_output;
             writes.output_bytes += std::max(0L, returned(line));
+        } else {
+            writes.to_file += fd > 2;
         }
-        writes.to_file += fd > 2;
     }
     return writes;
 }
@@ -261,7 +287,7 @@ Timings time_runs(const std::array<Command, program_count>& programs, const fs::
 // The example typed in a pseudo-terminal under strace, a step at each wait.
 std::optional<Writes> typed_run_writes(const std::string& appgen, const fs::path& answers, const fs::path& scratch) {
     const fs::path log = scratch / "typed.log";
-    PseudoTerminal terminal(traced(log, {"-e", "trace=write,pselect6"}, {appgen}), scratch);
+    PseudoTerminal terminal(traced(log, {"-e", "trace=write,pselect6,openat"}, {appgen}), scratch);
     for (const std::string& step : typed_steps(read_file(answers))) {
         if (!terminal.wait_for_input()) return std::nullopt;
         terminal.type(step);
@@ -303,6 +329,12 @@ int main(int argc, char** argv) {
             redirected_writes[o][p] = count_writes(log);
         }
 
+    std::optional<long> appgen_instructions, floor_instructions;
+    if (callgrind_works()) {
+        appgen_instructions = instructions_of(appgen, answers, scratch);
+        floor_instructions = instructions_of(floor, answers, scratch);
+    }
+
     std::optional<Writes> typed_writes;
     if (strace) typed_writes = typed_run_writes(appgen, answers, scratch);
 
@@ -335,12 +367,15 @@ int main(int argc, char** argv) {
             milliseconds(median(times[appgen_program])), milliseconds(floor_median),
             milliseconds(median(times[cat_program])), "");
         row("as a ratio to the floor", ratio(median(times[appgen_program]) / floor_median), "1",
-            ratio(median(times[cat_program]) / floor_median), "at most 1.1");
+            ratio(median(times[cat_program]) / floor_median), "at most 1.05");
     }
     const auto& peaks = timings.peak_kilobytes;
     row("peak memory", std::to_string(peaks[appgen_program]) + " KiB", std::to_string(peaks[floor_program]) + " KiB",
         std::to_string(peaks[cat_program]) + " KiB", "");
     if (!floor_is_fair) row("(the floor's bytes are not this appgen's: build it anew)", "", "", "", "");
+    if (appgen_instructions && floor_instructions)
+        row("example to /dev/null: instructions (callgrind)", std::to_string(*appgen_instructions),
+            std::to_string(*floor_instructions), "", "at most 90000");
     if (strace) {
         std::array<std::string, program_count> calls;
         for (std::size_t o = 0; o < outputs.size(); ++o)
