@@ -81,3 +81,23 @@ static_assert([] {
         if (static_cast<std::size_t>(question_table.questions[i].key) != i) return false;
     return true;
 }(), "each question's row is the place of its key");
+
+constexpr std::array<SpokenWords<spoken_prompt_capacity>, question_count> spoken_prompts = [] {
+    std::array<SpokenWords<spoken_prompt_capacity>, question_count> words{};
+    for (std::size_t i = 0; i < question_count; ++i) {
+        // Read from a copy: GCC 12 takes the table's own empty pieces, read
+        // where they stand, for a change of the table.
+        const Question question = question_table.questions[i];
+        words[i] = question.starts_free_text ? spoken<spoken_prompt_capacity>(question_table.free_text_screen[0])
+                                             : spoken<spoken_prompt_capacity>(question.prompt[0], question.prompt[1]);
+    }
+    return words;
+}();
+
+static_assert(spoken_prompts[static_cast<std::size_t>(handle)].view() == "Handle :");
+static_assert(spoken_prompts[static_cast<std::size_t>(underground_time)].view() ==
+              "How long have you been interested in the comuter underground :");
+static_assert(spoken_prompts[static_cast<std::size_t>(anarchy)].view() == "ANARCHY [ ]");
+static_assert(spoken_prompts[static_cast<std::size_t>(recent_1)].view() ==
+              "Please elighten us on anything you have Cracked/Phreaked/Hacked/etc. recently");
+static_assert(spoken_prompts[static_cast<std::size_t>(recent_2)].view().empty());

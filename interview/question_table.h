@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/spoken_words.h"
 #include "interview/question_key.h"
 
 inline constexpr std::size_t answer_capacity = 20;  // 19 characters and the terminator
@@ -31,3 +32,9 @@ struct QuestionTable {
 };
 
 extern const QuestionTable question_table;
+
+// What a screen reader says as each row's wait starts: the prompt's words,
+// the free-text screen's heading before its first line, and nothing before
+// the lines that follow it.
+inline constexpr std::size_t spoken_prompt_capacity = 96;
+extern const std::array<SpokenWords<spoken_prompt_capacity>, question_count> spoken_prompts;

@@ -16,6 +16,7 @@
 #include <array>
 
 #include "console/console.h"
+#include "console/spoken_words.h"
 #include "interview/record/application_record.h"
 #include "interview/lettering.h"
 #include "interview/not_saved.h"
@@ -31,6 +32,8 @@ namespace {
 constexpr std::string_view file_name_prompt =
     "\033[1;31mE\033[0;31mn\033[1;30mter \033[1;31mN\033[0;31ma\033[1;30mme \033[1;31mo\033[1;30mf "
     "\033[1;31mA\033[0;31mp\033[1;30mplication : ";
+constexpr auto file_name_words = spoken<32>(file_name_prompt);
+static_assert(file_name_words.view() == "Enter Name of Application :");
 
 // The title screen leaves the cursor at the start of row 20.
 constexpr std::int16_t prompt_row = 20;
@@ -67,6 +70,8 @@ void ask_again(Console& console, const SaveFailure& failure) {
     if (const std::string_view note = screen_note(failure); !note.empty()) console.write_text(note);
     blank_row_at(console, prompt_row);
     console.write_text(file_name_prompt);
+    console.say(spoken_reason(failure));
+    console.say(file_name_words.view());
 }
 
 // Someone at a terminal is told at once why a name cannot be used, and asked
@@ -118,6 +123,7 @@ bool interview(Console& console, ApplicationRecord& record) {
     if (console.read_key() == Console::escape_key) return false;
 
     console.write_text(file_name_prompt);
+    console.say(file_name_words.view());
     open_named_record(console, record, application_name);
     console.clear_screen();
     console.move_cursor(1, 1);
@@ -132,6 +138,7 @@ bool interview(Console& console, ApplicationRecord& record) {
             if (!piece.empty()) console.write_text(piece);
 
         const auto answer = static_cast<std::size_t>(question.key);
+        console.say(spoken_prompts[answer].view());
         console.move_cursor(question.column, question.row);
         lengths[answer] = console.read_word(std::span(answers[answer]).first(question.capacity));
         record.append_answer(question.key, std::string_view(answers[answer].data(), lengths[answer]));

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/spoken_words.h"
 
 namespace {
 
@@ -22,6 +23,12 @@ constexpr std::string_view credits_screen =
     "\033[0mro\033[0;1mgrammed\033[2Cy\033[3Cxil\033[3C-\033[3CoRN]\033[19D"
     "\033[0;1;30mb\033[2CV\033[5C-\033[3C[\033[0m";
 
+constexpr auto credits_words = spoken<48>(credits_screen);
+static_assert(credits_words.view() == "Programmed by Vexil -/- [VoRN]");
+
 }  // namespace
 
-void show_credits(Console& console) { console.write_text(credits_screen); }
+void show_credits(Console& console) {
+    console.write_text(credits_screen);
+    console.say(credits_words.view());
+}

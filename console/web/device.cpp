@@ -7,6 +7,8 @@
 // processing to add a carriage return.  Its keys are xterm's: Backspace
 // sends DEL, Ctrl-C interrupts, Ctrl-D ends the input; like a Windows
 // console it has no quit or suspend key, so Ctrl-Z ends the input too.
+// Beside the screen the page has a live region for a screen reader, which
+// gets the console's words in UTF-8.
 
 #include "console/device.h"
 
@@ -26,11 +28,10 @@ struct WebDevice final : Device {
         // it back to offer it.
         umask(022);
 
-        const Codeset utf8 = Codeset::named("UTF-8");
         screen = std::make_unique<Screen>();
         // xterm.js erases in the colour in effect, and knows the VT's modes.
         VtRenderer::Settings settings{
-            .glyphs = VtRenderer::glyphs_for(utf8),
+            .glyphs = VtRenderer::glyphs_for(utf8_),
             .line_feed_returns = false,
             .colours = VtRenderer::Colours::terminal_palette,  // the page's palette is the VGA's
             .erases_in_colour = true,
@@ -40,18 +41,31 @@ struct WebDevice final : Device {
             const page_terminal::Size size = page_terminal::size();
             return WindowSize{size.columns, size.rows};
         });
-        const KeyDecoder::Settings decoding{.erase_character = 127, .codeset = utf8};
+        const KeyDecoder::Settings decoding{.erase_character = 127, .codeset = utf8_};
         input = std::make_unique<Keyboard>(std::make_unique<DecodedKeys>(std::make_unique<PageKeys>(), hooks, decoding),
                                            Keyboard::TerminalKeys{.interrupt = 3, .quit = 0, .suspend = 0, .end_of_file = 4},
                                            *screen, hooks);
         input_is_terminal = true;
-        names_typed_in = utf8;
+        names_typed_in = utf8_;
+    }
+
+    void say(std::string_view words) override {
+        std::string utf8_words;
+        for (const char c : words) {
+            const auto character = static_cast<unsigned char>(c);
+            if (character < 128) utf8_words += c;
+            else utf8_words += utf8_.encode(character);
+        }
+        page_terminal::say(utf8_words);
     }
 
     bool send_screen(std::string_view bytes) override {
         page_terminal::write(bytes);
         return true;
     }
+
+private:
+    const Codeset utf8_ = Codeset::named("UTF-8");
 };
 
 }  // namespace
