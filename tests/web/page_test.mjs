@@ -23,7 +23,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
 
-import { launch } from './browser.mjs';
+import { BROWSERS, launch } from './browser.mjs';
 import { serve } from './static_server.mjs';
 
 const root = new URL('../..', import.meta.url).pathname;
@@ -90,18 +90,20 @@ const CASES = [
     name: 'Start again in the middle of a line runs a new interview from the title, and only its file is offered',
     program: 'appgen',
     before: [type('x'), ...line('first.txt'), type('Night')],
+    asksFirst: true,
     steps: [type('x'), ...line('second.txt'), ctrl('d'), press('a'), press('b')],
   },
   {
     name: 'Start again after a run that saved nothing',
     program: 'appgen-plain',
     before: [press('Escape')],
+    asksFirst: false,
     steps: [type('x'), ...line('plain.txt'), ...line('Nightowl'), ctrl('d'), press('z')],
   },
   {
     name: 'a terminal or a window too small for the title shows how large it must be, and the screen comes back',
     program: 'appgen',
-    steps: [resize(60, 20), resize(80, 25), viewport(300, 200), viewport(800, 600), press('Escape')],
+    steps: [resize(60, 20), resize(80, 25), viewport(240, 150), viewport(800, 600), press('Escape')],
     shows: [[1, 1, 'Window too small:'], [1, 2, 'needs 64 x 20'], [2, 18, 'VexiL [VoRN]'],
             [3, 1, 'Window too small:'], [4, 18, 'VexiL [VoRN]']],
   },
@@ -133,10 +135,10 @@ function screenOfPage() {
 // What the page offers at the end: the download's name and bytes, or none
 // and what it says.
 async function endOfPage() {
-  const link = document.querySelector('a[download]');
+  const link = document.getElementById('download');
   const said = document.getElementById('outcome').textContent;
   const { status, filesLeft } = window.appgen;
-  if (link === null) return { status, filesLeft, said, file: null };
+  if (link.hidden) return { status, filesLeft, said, file: null };
   const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
   return { status, filesLeft, said, file: { name: link.download, bytes: Array.from(bytes) } };
 }
@@ -178,7 +180,7 @@ async function takeWhatTheStepGave(page, step) {
 // The page's screens at its first wait and after each step, what each step
 // gave the program, and what it offers at the end; after
 // the steps `before` and Start again, where a case has them.
-async function runInPage(browser, url, { program, before, steps }) {
+async function runInPage(browser, url, { program, before, asksFirst, steps }) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
@@ -187,7 +189,7 @@ async function runInPage(browser, url, { program, before, steps }) {
     await page.waitForFunction(() => window.appgen !== undefined && window.term !== undefined);
     await page.evaluate(() => {
       window.typed = '';
-      window.term.onData((data) => { window.typed += data; });
+      window.appgen.typed = (data) => { window.typed += data; };
     });
     await page.evaluate(() => window.appgen.settled());
     if (before !== undefined) {
@@ -196,6 +198,11 @@ async function runInPage(browser, url, { program, before, steps }) {
         await page.evaluate(() => window.appgen.settled());
       }
       await page.click('#again');
+      // A run with answers typed is thrown away only when the page has
+      // asked and been told to.
+      assert.equal(await page.evaluate(() => document.getElementById('throw-away').open), asksFirst,
+                   'Start again asks first');
+      if (asksFirst) await page.click('#throw-away button[value="again"]');
       await page.evaluate(() => window.appgen.settled());
       await page.evaluate(() => { window.typed = ''; });
     }
@@ -282,16 +289,13 @@ function describeStep(step) {
   return `after ${JSON.stringify(step)}`;
 }
 
-let chromium;
 let server;
 
 before(async () => {
   server = await serve(site);
-  chromium = await launch();
 });
 
 after(async () => {
-  await chromium?.close();
   await server?.close();
 });
 
@@ -312,66 +316,78 @@ function firstPixel(png) {
   return `#${pixels.subarray(1, 4).toString('hex')}`;
 }
 
-test('the title screen shows in the VGA\'s colours and font', { timeout: 60_000 }, async () => {
-  const page = await chromium.browser.newPage();
-  try {
-    await page.goto(server.url);
-    await page.waitForFunction(() => window.appgen !== undefined && window.term !== undefined);
-    await page.evaluate(() => window.appgen.settled());
-    assert.ok(await page.evaluate(() => [...document.fonts].some((face) =>
-      face.family.replaceAll('"', '') === 'PC VGA' && face.status === 'loaded')), 'the PC font is loaded');
-    const screen = await page.evaluate(screenOfPage);
-    const box = await page.evaluate(() => {
-      const { x, y, width, height } = document.querySelector('.xterm-screen').getBoundingClientRect();
-      return { x, y, width: width / window.term.cols, height: height / window.term.rows };
-    });
-    // A full block shows its foreground alone, a blank its background.
-    const samples = [
-      [(c) => c[0] === 0x2588 && c[1] === 9, '#ff5555'],  // bright red
-      [(c) => c[0] === 0x2588 && c[1] === 8, '#555555'],  // dark grey
-      [(c) => c[0] === 32 && c[2] === 1, '#aa0000'],      // red
-      [(c) => c[0] === 32 && c[2] === 0, '#000000'],      // black
-    ];
-    for (const [chosen, colour] of samples) {
-      const i = screen.cells.findIndex(chosen);
-      assert.ok(i >= 0);
-      const clip = {
-        x: Math.floor(box.x + ((i % screen.columns) + 0.5) * box.width),
-        y: Math.floor(box.y + (Math.floor(i / screen.columns) + 0.5) * box.height),
-        width: 1,
-        height: 1,
-      };
-      assert.equal(firstPixel(Buffer.from(await page.screenshot({ clip }))), colour, `cell ${JSON.stringify(screen.cells[i])}`);
+for (const name of BROWSERS) {
+describe(`in ${name}`, () => {
+  let browser;
+  before(async () => {
+    browser = await launch(name);
+  });
+  after(async () => {
+    await browser?.close();
+  });
+
+  test('the title screen shows in the VGA\'s colours and font', { timeout: 60_000 }, async () => {
+    const page = await browser.browser.newPage();
+    try {
+      await page.goto(server.url);
+      await page.waitForFunction(() => window.appgen !== undefined && window.term !== undefined);
+      await page.evaluate(() => window.appgen.settled());
+      assert.ok(await page.evaluate(() => [...document.fonts].some((face) =>
+        face.family.replaceAll('"', '') === 'PC VGA' && face.status === 'loaded')), 'the PC font is loaded');
+      const screen = await page.evaluate(screenOfPage);
+      const box = await page.evaluate(() => {
+        const { x, y, width, height } = document.querySelector('.xterm-screen').getBoundingClientRect();
+        return { x, y, width: width / window.term.cols, height: height / window.term.rows };
+      });
+      // A full block shows its foreground alone, a blank its background.
+      const samples = [
+        [(c) => c[0] === 0x2588 && c[1] === 9, '#ff5555'],  // bright red
+        [(c) => c[0] === 0x2588 && c[1] === 8, '#555555'],  // dark grey
+        [(c) => c[0] === 32 && c[2] === 1, '#aa0000'],      // red
+        [(c) => c[0] === 32 && c[2] === 0, '#000000'],      // black
+      ];
+      for (const [chosen, colour] of samples) {
+        const i = screen.cells.findIndex(chosen);
+        assert.ok(i >= 0);
+        const clip = {
+          x: Math.floor(box.x + ((i % screen.columns) + 0.5) * box.width),
+          y: Math.floor(box.y + (Math.floor(i / screen.columns) + 0.5) * box.height),
+          width: 1,
+          height: 1,
+        };
+        assert.equal(firstPixel(Buffer.from(await page.screenshot({ clip }))), colour, `cell ${JSON.stringify(screen.cells[i])}`);
+      }
+    } finally {
+      await page.close();
     }
-  } finally {
-    await page.close();
-  }
+  });
+
+  describe('the web page against the native program', () => {
+    for (const testCase of CASES) {
+      test(testCase.name, { timeout: 60_000 }, async () => {
+        const page = await runInPage(browser.browser, server.url, testCase);
+        const native = runNatively(testCase.program, page.given);
+
+        assert.equal(page.screens.length, native.screens.length);
+        for (let i = 0; i < page.screens.length; ++i) {
+          const found = difference(page.screens[i], native.screens[i]);
+          assert.equal(found, null, `${describeStep(testCase.steps[i - 1])} (step ${i}): ${found}`);
+        }
+
+        for (const [step, row, text] of testCase.shows ?? [])
+          assert.ok(rowText(page.screens[step], row).startsWith(text), `step ${step}, row ${row}: ${rowText(page.screens[step], row)}`);
+
+        assert.equal(page.end.status, native.status, 'the exit status');
+        assert.equal(page.end.filesLeft, native.files.length, 'the files left');
+        assert.ok(native.files.length <= 1, 'the native run left one file at most');
+        if (native.files.length === 1) {
+          assert.deepEqual(page.end.file, native.files[0], 'the download is the native record, under its name');
+        } else {
+          assert.equal(page.end.file, null, 'a run that saved nothing offers no file');
+          assert.match(page.end.said, testCase.said ?? /^Nothing was saved: /);
+        }
+      });
+    }
+  });
 });
-
-describe('the web page against the native program', () => {
-  for (const testCase of CASES) {
-    test(testCase.name, { timeout: 60_000 }, async () => {
-      const page = await runInPage(chromium.browser, server.url, testCase);
-      const native = runNatively(testCase.program, page.given);
-
-      assert.equal(page.screens.length, native.screens.length);
-      for (let i = 0; i < page.screens.length; ++i) {
-        const found = difference(page.screens[i], native.screens[i]);
-        assert.equal(found, null, `${describeStep(testCase.steps[i - 1])} (step ${i}): ${found}`);
-      }
-
-      for (const [step, row, text] of testCase.shows ?? [])
-        assert.ok(rowText(page.screens[step], row).startsWith(text), `step ${step}, row ${row}: ${rowText(page.screens[step], row)}`);
-
-      assert.equal(page.end.status, native.status, 'the exit status');
-      assert.equal(page.end.filesLeft, native.files.length, 'the files left');
-      assert.ok(native.files.length <= 1, 'the native run left one file at most');
-      if (native.files.length === 1) {
-        assert.deepEqual(page.end.file, native.files[0], 'the download is the native record, under its name');
-      } else {
-        assert.equal(page.end.file, null, 'a run that saved nothing offers no file');
-        assert.match(page.end.said, testCase.said ?? /^Nothing was saved: /);
-      }
-    });
-  }
-});
+}
