@@ -165,14 +165,19 @@ function outcomeOf(status, application, errors) {
   return `Nothing was saved: the program ended with status ${status}.`;
 }
 
-// The name a browser saves the file under as it is given: no character
-// that a system it saves on keeps out of names, no dot or blank at either
-// end (a dot in front would hide the file, Windows drops them at the end),
-// and none of Windows' names of devices.
+// The name a browser saves the file under as it is given, which the link
+// says: no character that a system a browser saves on keeps out of names,
+// nor '%' (Firefox takes it for an escape), no dot or blank at either end
+// (a dot in front would hide the file, Windows drops them at the end), no
+// '~' in front (Chromium takes it for a home), none of Windows' names of
+// devices, and a .download after the endings that a browser will not save
+// as they are (a shortcut, a desktop entry).
 function savedName(name) {
-  const kept = name.replace(/[\u0000-\u001f\u007f-\u009f"*/:<>?\\|]/g, '_').replace(/^[\s.]+|[\s.]+$/g, '');
+  const kept = name.replace(/[\u0000-\u001f\u007f-\u009f"%*/:<>?\\|]/g, '_').replace(/^[\s.]+|[\s.]+$/g, '')
+    .replace(/^~/, '_');
   if (kept === '') return 'application.txt';
-  return /^(con|prn|aux|nul|com[0-9]|lpt[0-9])(\.|$)/i.test(kept) ? `_${kept}` : kept;
+  if (/^(con|prn|aux|nul|com[0-9]|lpt[0-9])(\.|$)/i.test(kept)) return `_${kept}`;
+  return /\.(desktop|lnk|local|scf|url)$/i.test(kept) ? `${kept}.download` : kept;
 }
 
 // A paste is text, not keys: each line end is an Enter and a tab a blank, as
@@ -475,6 +480,9 @@ async function run() {
   const instance = await (await createProgram)({
     pageTerminal: terminal,
     noInitialRun: true,
+    // The code is given below; this keeps the runtime from making its URL
+    // out of its own, which a data: URL cannot be the base of.
+    locateFile: (path) => path,
     instantiateWasm: (imports, receiveInstance) => {
       programCode.then((code) => WebAssembly.instantiate(code, imports))
         .then((made) => receiveInstance(made), (error) => showFailure(error));

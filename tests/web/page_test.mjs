@@ -18,9 +18,10 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { inflateSync } from 'node:zlib';
 
 import { BROWSERS, launch } from './browser.mjs';
@@ -39,6 +40,10 @@ const ctrl = (key) => ({ ctrl: key });
 const resize = (columns, rows) => ({ resize: [columns, rows] });  // the terminal's, as the page may
 const viewport = (width, height) => ({ viewport: [width, height] });  // the window's, in CSS pixels
 const written = (text) => ({ written: text });  // to the terminal by someone else
+const paste = (text) => ({ paste: text });  // as the browser's paste gives it
+const tap = (key) => ({ tap: key });  // on the page's row of keys, by its data-key
+const character = (text) => ({ character: text });  // as a phone's keyboard gives it, with no key event
+const compose = (text) => ({ compose: text });  // through an input method (Chromium's IME)
 const line = (text) => [type(text), press('Enter')];
 
 const EXAMPLE = [
@@ -46,12 +51,25 @@ const EXAMPLE = [
   'X', '-', 'X', '-', 'X', '-', '-', '-', 'X', 'X', 'nothing', 'much', 'lately',
 ];
 
+// A phone, upright.
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
 const CASES = [
   {
     name: 'the example interview, typed with the editing keys, is saved as the native program saves it',
     program: 'appgen',
+    // What a screen reader is told as the waits start, a name refused too.
+    hears: [[0, 'VoRN\nVexiL [VoRN] APPLiCATiON GENERAToR v.001ß'], [1, 'Enter Name of Application :'],
+            [3, 'Is a directory\nEnter Name of Application :'], [9, 'Handle :'], [12, 'Full Name :'],
+            [41, 'ANARCHY [ ]'],
+            [59, 'Please elighten us on anything you have Cracked/Phreaked/Hacked/etc. recently'],
+            [65, 'Now, Please ZIP your application and send it to ANY VoRN\nsupport Board:\n' +
+                 'Cold Circuit (416) 555-0117 [S]: Marrow\nDead Air BBS (905) 555-0162 [S]: Kestrel\n' +
+                 'Static Pulse (VoRN WHQ) (613) 555-0190 [S]: Vexil'],
+            [66, 'Programmed by Vexil -/- [VoRN]']],
     steps: [
       type('x'),
+      ...line('.'),
       // "ap.txt", then a p put in after the a: app.txt
       type('ap.txt'), press('Home'), press('ArrowRight'), type('p'), press('End'), press('Enter'),
       type('Nightowl foo'), ctrl('w'), press('Enter'),
@@ -101,6 +119,37 @@ const CASES = [
     steps: [type('x'), ...line('plain.txt'), ...line('Nightowl'), ctrl('d'), press('z')],
   },
   {
+    name: 'a paste is text: its line ends are Enters and its tabs blanks, and no other control character reaches the program',
+    program: 'appgen-plain',
+    steps: [type('x'), paste('app.txt\r\nNight\x03owl\x08\x08\tJo\x04_Doe\x1b[A\rOnt\x1aario\nCanada\x7f\x0b\x00 555\r\n'),
+            ctrl('d'), press('z')],
+    gives: [null, 'app.txt\rNightowl\tJo_Doe[A\rOntario\rCanada 555\r'],
+  },
+  {
+    name: 'a phone: its row of keys and the words its keyboard gives, typed or composed, are keys as typed',
+    program: 'appgen-plain',
+    device: PHONE,
+    browsers: ['chromium'],
+    steps: [tap('enter'), character('b'), tap('backspace'), character('a'), compose('pp.txt'), tap('left'),
+            tap('left'), tap('home'), tap('end'), tap('enter'), tap('escape'), compose('Nightowl'), tap('tab'),
+            character('Jo'), tap('enter'), character('x'), tap('control'), character('u'), tap('control'),
+            character('d'), tap('down')],
+    gives: [null, 'b', '\x7f', 'a', 'pp.txt', '\x1b[D', '\x1b[D', '\x1b[H', '\x1b[F', '\r', '\x1b', 'Nightowl', '\t',
+            'Jo', '\r', 'x', '', '\x15', '', '\x04', '\x1b[B'],
+  },
+  {
+    name: 'the page in one file, from a folder on the disk, runs the program as the served page does',
+    program: 'appgen-plain',
+    fromDisk: true,
+    steps: [type('x'), ...line('disk.txt'), ...line('Nightowl'), ctrl('d'), press('z')],
+  },
+  {
+    name: 'the link offers the file under the name a browser saves it as, which it says',
+    program: 'appgen',
+    steps: [type('x'), ...line('.a:b?c*.txt'), ctrl('d'), press('a'), press('b')],
+    savedAs: 'a_b_c_.txt',
+  },
+  {
     name: 'a terminal or a window too small for the title shows how large it must be, and the screen comes back',
     program: 'appgen',
     steps: [resize(60, 20), resize(80, 25), viewport(240, 150), viewport(800, 600), press('Escape')],
@@ -140,7 +189,7 @@ async function endOfPage() {
   const { status, filesLeft } = window.appgen;
   if (link.hidden) return { status, filesLeft, said, file: null };
   const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-  return { status, filesLeft, said, file: { name: link.download, bytes: Array.from(bytes) } };
+  return { status, filesLeft, said, linkText: link.textContent, file: { name: link.download, bytes: Array.from(bytes) } };
 }
 
 async function doStep(page, step) {
@@ -154,6 +203,25 @@ async function doStep(page, step) {
     await page.evaluate((text) => new Promise((resolve) => window.term.write(text, resolve)), step.written);
   } else if (step.resize !== undefined) {
     await page.evaluate(([columns, rows]) => window.term.resize(columns, rows), step.resize);
+  } else if (step.paste !== undefined) {
+    await page.evaluate((text) => {
+      const clipboardData = new DataTransfer();
+      clipboardData.setData('text/plain', text);
+      const event = new ClipboardEvent('paste', { clipboardData, bubbles: true, cancelable: true });
+      // Firefox gives a paste made by a script an empty clipboard of its own.
+      if (event.clipboardData?.getData('text/plain') !== text) Object.defineProperty(event, 'clipboardData', { value: clipboardData });
+      window.term.textarea.dispatchEvent(event);
+    }, step.paste);
+  } else if (step.tap !== undefined) {
+    await page.tap(`#keys [data-key="${step.tap}"]`);
+  } else if (step.character !== undefined) {
+    await page.keyboard.sendCharacter(step.character);
+  } else if (step.compose !== undefined) {
+    const session = await page.createCDPSession();
+    const end = step.compose.length;
+    await session.send('Input.imeSetComposition', { text: step.compose, selectionStart: end, selectionEnd: end });
+    await session.send('Input.insertText', { text: step.compose });
+    await session.detach();
   } else {
     // The page fits its terminal to the window when the window says it
     // changed, before the next frame.
@@ -180,12 +248,21 @@ async function takeWhatTheStepGave(page, step) {
 // The page's screens at its first wait and after each step, what each step
 // gave the program, and what it offers at the end; after
 // the steps `before` and Start again, where a case has them.
-async function runInPage(browser, url, { program, before, asksFirst, steps }) {
+async function runInPage(browser, url, { program, before, asksFirst, steps, device, fromDisk }) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  // Copied alone into a folder whose path holds a blank: the page in one
+  // file needs nothing beside it.
+  const folder = fromDisk ? mkdtempSync(join(tmpdir(), 'appgen page ')) : null;
   try {
-    await page.goto(`${url}?program=${program}`);
+    if (device !== undefined) await page.setViewport(device);
+    if (folder === null) {
+      await page.goto(`${url}?program=${program}`);
+    } else {
+      copyFileSync(join(site, `${program}.html`), join(folder, `${program}.html`));
+      await page.goto(pathToFileURL(join(folder, `${program}.html`)).href);
+    }
     await page.waitForFunction(() => window.appgen !== undefined && window.term !== undefined);
     await page.evaluate(() => {
       window.typed = '';
@@ -206,19 +283,24 @@ async function runInPage(browser, url, { program, before, asksFirst, steps }) {
       await page.evaluate(() => window.appgen.settled());
       await page.evaluate(() => { window.typed = ''; });
     }
+    const heard = () => page.evaluate(() =>
+      [...document.getElementById('heard').children].map((sentence) => sentence.textContent).join('\n'));
     const screens = [await page.evaluate(screenOfPage)];
+    const said = [await heard()];
     const given = [];
     for (const step of steps) {
       await doStep(page, step);
       await page.evaluate(() => window.appgen.settled());
       screens.push(await page.evaluate(screenOfPage));
+      said.push(await heard());
       given.push(await takeWhatTheStepGave(page, step));
     }
     const end = await page.evaluate(endOfPage);
     assert.deepEqual(errors, [], 'the page threw');
-    return { screens, given, end };
+    return { screens, said, given, end };
   } finally {
     await page.close();
+    if (folder !== null) rmSync(folder, { recursive: true, force: true });
   }
 }
 
@@ -364,7 +446,8 @@ describe(`in ${name}`, () => {
 
   describe('the web page against the native program', () => {
     for (const testCase of CASES) {
-      test(testCase.name, { timeout: 60_000 }, async () => {
+      const skip = !(testCase.browsers ?? BROWSERS).includes(name) && `no ${name} in this case`;
+      test(testCase.name, { timeout: 60_000, skip }, async () => {
         const page = await runInPage(browser.browser, server.url, testCase);
         const native = runNatively(testCase.program, page.given);
 
@@ -376,12 +459,17 @@ describe(`in ${name}`, () => {
 
         for (const [step, row, text] of testCase.shows ?? [])
           assert.ok(rowText(page.screens[step], row).startsWith(text), `step ${step}, row ${row}: ${rowText(page.screens[step], row)}`);
+        for (const [step, words] of testCase.hears ?? []) assert.equal(page.said[step], words, `heard at step ${step}`);
+        for (const [i, keys] of (testCase.gives ?? []).entries())
+          if (keys !== null) assert.equal(page.given[i].keys, keys, `what step ${i + 1} gave the program`);
 
         assert.equal(page.end.status, native.status, 'the exit status');
         assert.equal(page.end.filesLeft, native.files.length, 'the files left');
         assert.ok(native.files.length <= 1, 'the native run left one file at most');
         if (native.files.length === 1) {
-          assert.deepEqual(page.end.file, native.files[0], 'the download is the native record, under its name');
+          const savedAs = testCase.savedAs ?? native.files[0].name;
+          assert.deepEqual(page.end.file, { ...native.files[0], name: savedAs }, 'the download is the native record');
+          assert.match(page.end.linkText, new RegExp(`^Download ${savedAs.replace(/\./g, '\\.')} \\(`), 'the link says the name');
         } else {
           assert.equal(page.end.file, null, 'a run that saved nothing offers no file');
           assert.match(page.end.said, testCase.said ?? /^Nothing was saved: /);
