@@ -1,17 +1,19 @@
 // ============================================================================
 // Floor: the least that a run of the example can cost
 // ============================================================================
-//   floor < example.answers > OUTPUT
+//   floor < tests/example/answers.txt > OUTPUT
 // What appgen does with the example's answers, and nothing more: the input
 // read as appgen reads it, the application saved with the very calls that
 // appgen makes on its file (made unnamed in the name's directory where the
 // system can, written, flushed to the disk, named, renamed over the name,
-// given its mode, the directory flushed, closed), and the output's bytes
+// given its mode, the directory flushed, closed, the directory read for
+// what a killed run left beside the name), and the output's bytes
 // in one write.  The bytes are appgen's own, from a run of it at
 // build time, so that nothing is computed or read for them here.  Left
 // out as appgen's own work: the checks of the name before the file is
 // made, the umask, the signal handling and the screens.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -88,7 +90,12 @@ bool save(std::string_view name) {
 #endif
     saved = saved && renameat(directory, unfinished.data(), directory, target.data()) == 0 &&
             fchmod(fd, record_mode) == 0 && fsync(directory) == 0;
-    return (fd < 0 || close(fd) == 0) && close(directory) == 0 && saved;
+    const bool closed = fd < 0 || close(fd) == 0;
+    DIR* const entries = fdopendir(openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    while (entries && readdir(entries)) {
+    }
+    saved = saved && entries && closedir(entries) == 0;
+    return closed && close(directory) == 0 && saved;
 }
 
 }  // namespace

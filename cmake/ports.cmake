@@ -8,11 +8,14 @@ include(CheckCXXSourceCompiles)
 include(CheckFunctionExists)
 
 # A link flag counts as taken when the toolchain neither refuses it nor says
-# that it went unused, as clang says of flags that mean nothing to it.
+# that it went unused, as clang says of flags that mean nothing to it, or
+# that it ignored it, as GNU ld 2.40 for 64-bit ARM says of
+# -z pack-relative-relocs (a warning that --fatal-warnings lets through).
 function(appgen_check_link_flag flag variable)
   set(CMAKE_REQUIRED_LINK_OPTIONS ${flag})
   check_cxx_source_compiles("int main() { return 0; }" ${variable}
-    FAIL_REGEX "unused" FAIL_REGEX "unsupported" FAIL_REGEX "[Uu]nrecogni[sz]ed" FAIL_REGEX "unknown")
+    FAIL_REGEX "unused" FAIL_REGEX "unsupported" FAIL_REGEX "[Uu]nrecogni[sz]ed" FAIL_REGEX "unknown"
+    FAIL_REGEX "ignored")
 endfunction()
 
 # The programs linked whole where the toolchain can: a run of a millisecond
@@ -39,8 +42,11 @@ else()
   include(CheckCXXSourceRuns)
   set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
   check_cxx_source_runs("int main() { return 0; }" APPGEN_STATIC_PIE_RUNS)
-  set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie -Wl,-z,pack-relative-relocs)
-  check_cxx_source_runs("int main() { return 0; }" APPGEN_PACKED_RELOCATIONS_RUN)
+  appgen_check_link_flag("-static-pie;-Wl,-z,pack-relative-relocs" APPGEN_LINKER_PACKS_RELOCATIONS)
+  if(APPGEN_LINKER_PACKS_RELOCATIONS)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie -Wl,-z,pack-relative-relocs)
+    check_cxx_source_runs("int main() { return 0; }" APPGEN_PACKED_RELOCATIONS_RUN)
+  endif()
   unset(CMAKE_REQUIRED_LINK_OPTIONS)
   set(static_pie ${APPGEN_STATIC_PIE_RUNS})
   set(packed_relocations ${APPGEN_PACKED_RELOCATIONS_RUN})

@@ -1,12 +1,9 @@
 #include "console/console.h"
 
-#include "console/device.h"
-#include "console/keys/key_decoder.h"
+#include "console/console_setup.h"
 #include "system/fd_io.h"
 
-static_assert(Console::escape_key == keys::escape);
-
-bool Device::send_screen(std::string_view bytes) {
+bool ConsoleSetup::send_screen(std::string_view bytes) {
     return screen_fd < 0 || write_all(screen_fd, bytes) == bytes.size();
 }
 
@@ -14,23 +11,23 @@ bool Device::send_screen(std::string_view bytes) {
 // Set-up and end
 // ---------------------------------------------------------------------------
 
-Console::Console() : Console(open_standard_device) {}
+Console::Console() : Console(open_standard_console) {}
 
-Console::Console(const DeviceOpener& open)
-    : device_(open(screen_output_.bytes, {.before_wait = [this] { show(); }, .redraw = [this] { redraw(); }})),
-      screen_(device_->screen.get()),
-      recording_is_device_(device_->recording_is_device) {
-    recording_output_.fd = device_->recording_fd;
-    if (device_->recording_fd >= 0) {
+Console::Console(const ConsoleOpener& open)
+    : setup_(open(screen_output_.bytes, {.before_wait = [this] { show(); }, .redraw = [this] { redraw(); }})),
+      screen_(setup_->screen.get()),
+      recording_is_device_(setup_->recording_is_device) {
+    recording_output_.fd = setup_->recording_fd;
+    if (setup_->recording_fd >= 0) {
         recording_.emplace(recording_output_.bytes);
         recording_output_.bytes.reserve(recording_buffer_size);
     }
 }
 
 Console::~Console() {
-    if (device_->renderer && device_->screen_is_ours()) {
-        device_->renderer->update(*screen_);
-        device_->renderer->finish();
+    if (setup_->renderer && setup_->screen_is_ours()) {
+        setup_->renderer->update(*screen_);
+        setup_->renderer->finish();
     }
     send_buffered();
 }
@@ -43,25 +40,25 @@ Console::~Console() {
 // screen, a recording what it holds so far.  A terminal that is not ours
 // for now is left as it is, and drawn whole once it is ours again.
 void Console::show() {
-    if (device_->renderer) {
-        if (device_->screen_is_ours()) device_->renderer->update(*screen_);
-        else device_->renderer->forget_what_is_shown();
+    if (setup_->renderer) {
+        if (setup_->screen_is_ours()) setup_->renderer->update(*screen_);
+        else setup_->renderer->forget_what_is_shown();
     }
     send_buffered();
     if (words_to_say_.empty()) return;
-    device_->say(words_to_say_);
+    setup_->say(words_to_say_);
     words_to_say_.clear();
 }
 
 void Console::redraw() {
-    if (device_->renderer) device_->renderer->forget_what_is_shown();
+    if (setup_->renderer) setup_->renderer->forget_what_is_shown();
     show();
 }
 
 void Console::send_buffered() {
     recording_output_.send();
     if (!screen_output_.failed && !screen_output_.bytes.empty())
-        screen_output_.failed = !device_->send_screen(screen_output_.bytes);
+        screen_output_.failed = !setup_->send_screen(screen_output_.bytes);
     screen_output_.bytes.clear();
 }
 
@@ -98,23 +95,27 @@ void Console::say(std::string_view words) {
 // Input
 // ---------------------------------------------------------------------------
 
-std::uint8_t Console::read_key() { return device_->input->read_key(); }
+std::uint8_t Console::read_key() { return setup_->input->read_key(); }
 
-std::size_t Console::read_word(std::span<char> destination) { return device_->input->read_word(destination); }
+std::size_t Console::read_word(std::span<char> destination) { return setup_->input->read_word(destination); }
 
-void Console::drop_rest_of_line() { device_->input->drop_rest_of_line(); }
+Input::HeldWord Console::read_held_word(std::span<char> destination) {
+    return setup_->input->read_held_word(destination);
+}
 
-bool Console::input_is_terminal() const { return device_->input_is_terminal; }
+void Console::drop_rest_of_line() { setup_->input->drop_rest_of_line(); }
 
-bool Console::time_is_up() const { return device_->time_is_up(); }
+bool Console::input_is_terminal() const { return setup_->input_is_terminal; }
+
+bool Console::time_is_up() const { return setup_->time_is_up(); }
 
 std::string Console::as_typed(std::string_view word) const {
-    if (!device_->names_typed_in) return std::string(word);
+    if (!setup_->names_typed_in) return std::string(word);
     std::string typed;
     for (char c : word) {
         const auto character = static_cast<unsigned char>(c);
         if (character < 128) typed += c;
-        else typed += device_->names_typed_in->encode(character);
+        else typed += setup_->names_typed_in->encode(character);
     }
     return typed;
 }

@@ -12,16 +12,23 @@
 // recording on the output.
 //
 // What the standard input and output are, what shows the screen on them
-// and where the keys come from is the system's (device.h): posix/device.cpp
-// for a POSIX terminal, windows/device.cpp for a Windows console, either of
-// them for a file or pipe, web/device.cpp for a web page's terminal.  The
-// rest is here, the same on every system:
+// and where the keys come from is the system's (console_setup.h):
+// posix/console_setup.cpp for a POSIX terminal, windows/console_setup.cpp
+// for a Windows console, either of them for a file or pipe,
+// web/console_setup.cpp for a web page's terminal.  A terminal of bytes is
+// described by its profile (terminal_profile.h), and its screen drawn by
+// the diff engine in the terminal's dialect.  The rest is here, the same on
+// every system:
 //
-//   write_text    --> Screen --> Renderer (VT, Windows console) --> terminal,
-//   clear_screen   \-> Recording (a file or pipe) --> output      once a wait
-//   move_cursor
-//   read_key      <-- Input: Keyboard (a terminal's keys, lines edited into
-//   read_word                the screen) or RedirectedInput (a file or pipe)
+//   write_text    --> Screen --> Renderer: DiffRenderer --> Dialect (VT,  --> terminal,
+//   clear_screen   \                       ANSI.SYS), or a Windows        once a wait
+//   move_cursor     \                      console's renderer
+//                    \-> Recording (a file or pipe) --> output
+//   read_key      <-- Input: Keyboard <-- KeySource <-- ByteQueue <-- ByteSource
+//   read_word         (a terminal's keys decoded, or a Windows console's key
+//                     events; lines edited into the screen)
+//                 <-- Input: RedirectedInput <--------- ByteQueue <-- ByteSource
+//                     (a file or pipe)
 
 #include <cstddef>
 #include <cstdint>
@@ -31,16 +38,17 @@
 #include <string>
 #include <string_view>
 
-#include "console/device.h"
+#include "console/console_setup.h"
+#include "console/keys/pc_keys.h"
 #include "console/render/recording.h"
 #include "console/screen.h"
 
 class Console {
 public:
     // Set-up changes nothing on the screen: on the standard input and
-    // output, or on the device that `open` sets up.
+    // output, or as `open` sets it up.
     Console();
-    explicit Console(const DeviceOpener& open);
+    explicit Console(const ConsoleOpener& open);
     // Shows the screen as it stands and hands the terminal back.
     ~Console();
 
@@ -58,15 +66,18 @@ public:
     void move_cursor(std::int16_t column, std::int16_t row);
 
     // Waits for one key, unechoed: its code, or 0 and at the next call the
-    // scan code of a key without a character.  Escape also when the input
-    // ended.
+    // scan code of a key without a character (pc_keys.h).  Escape also when
+    // the input ended.
     std::uint8_t read_key();
-    static constexpr std::uint8_t escape_key = 27;
 
     // Stores the next white-space delimited word, cut to destination.size()
     // - 1 bytes and a terminating zero, and returns its length, which counts
     // any zero bytes in it; an empty word once the input has ended.
     std::size_t read_word(std::span<char> destination);
+    // The same for a word that is not to be cut (a file name): typed, never
+    // longer than the room, and always typed where the read began; from a
+    // redirected input cut, and said to be (Input::read_held_word).
+    Input::HeldWord read_held_word(std::span<char> destination);
 
     // Drops the words left on the line of the last word read, so that a
     // question asked again waits for a new line.
@@ -108,12 +119,12 @@ private:
         void send();
     };
 
-    Output screen_output_;     // the renderer's bytes, sent through the device before each wait
+    Output screen_output_;     // the renderer's bytes, sent through the set-up before each wait
     Output recording_output_;  // sent before each wait, and when it fills
     // The system's side: the standard input and output, the terminal's
     // modes, what draws the screen on it and where keys come from.
-    std::unique_ptr<Device> device_;
-    Screen* const screen_;                // the device's, if someone sees it or types into it
+    std::unique_ptr<ConsoleSetup> setup_;
+    Screen* const screen_;                // the set-up's, if someone sees it or types into it
     const bool recording_is_device_;      // a character device, as /dev/null, which takes it at the end
     std::optional<Recording> recording_;  // for an output that is no terminal
     std::string words_to_say_;            // until the next wait

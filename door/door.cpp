@@ -6,7 +6,7 @@
 #include <cstring>
 #include <variant>
 
-#include "door/door_device.h"
+#include "door/caller_console.h"
 #include "door/drop_file.h"
 #include "system/fd_io.h"
 
@@ -69,7 +69,7 @@ std::optional<DoorCommand> door_command(std::span<const char* const> arguments) 
     return command;
 }
 
-std::variant<DeviceOpener, int> open_door(std::string_view program, const DoorCommand& command) {
+std::variant<ConsoleOpener, int> open_door(std::string_view program, const DoorCommand& command) {
     if (command.wrong) return say(program, "usage: --door32 DOOR32.SYS, --stdio-door, or both");
 
     std::optional<DropFile> drop_file;
@@ -92,7 +92,7 @@ std::variant<DeviceOpener, int> open_door(std::string_view program, const DoorCo
             write_all(1, std::string(needs_ansi) + "\r\n");
             return cannot_run;
         }
-        return DeviceOpener(open_standard_device);
+        return ConsoleOpener(open_standard_console);
     }
 
     DoorLine line{.kind = DoorLine::Kind::standard};
@@ -110,5 +110,5 @@ std::variant<DeviceOpener, int> open_door(std::string_view program, const DoorCo
         tell_caller(*caller, line.kind, needs_ansi, time_up_at);
         return cannot_run;
     }
-    return door_device_opener(caller, line.kind, time_up_at);
+    return caller_console_opener(caller, line.kind, time_up_at);
 }

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <variant>
 
-#include "console/device.h"
+#include "console/console_setup.h"
 
 struct DoorCommand {
     std::optional<std::string> drop_file;
@@ -31,8 +31,8 @@ struct DoorCommand {
 // The door's options, or none where the command line has neither.
 std::optional<DoorCommand> door_command(std::span<const char* const> arguments);
 
-// The console's device for the caller, or the exit status of a door that
+// The console for the caller, or the exit status of a door that
 // cannot run: 2 with one line on standard error for a drop file that cannot
 // be read or parsed, and 2 for a caller whose terminal cannot show ANSI, who
 // is told so.
-std::variant<DeviceOpener, int> open_door(std::string_view program, const DoorCommand& command);
+std::variant<ConsoleOpener, int> open_door(std::string_view program, const DoorCommand& command);

@@ -20,13 +20,10 @@
 #include <string>
 #include <string_view>
 
+#include "console/window_size.h"
+
 class Telnet {
 public:
-    struct WindowSize {
-        int columns, rows;
-        friend bool operator==(const WindowSize&, const WindowSize&) = default;
-    };
-
     // What the door sends first: WILL ECHO, WILL SUPPRESS-GO-AHEAD, WILL and
     // DO BINARY, DO NAWS.
     static std::string_view opening();

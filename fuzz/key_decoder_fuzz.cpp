@@ -59,7 +59,7 @@ std::vector<DecodedKey> decode_stream(KeyDecoder& decoder, std::span<const unsig
         }
         check(decoded.length >= 1 && decoded.length <= held.size());
         if (decoded.outcome == DecodedKey::Outcome::key) {
-            if (decoded.code == 0) check(decoded.scan_code != 0);
+            if (decoded.key.code == 0) check(decoded.key.scan_code != 0);
             keys.push_back(decoded);
         }
         start += decoded.length;
@@ -114,8 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<unsigned char> string = escape_string(bytes);
     const auto keys = decode_stream(decoder, string, {.chunk = arrival.chunk, .pause = milliseconds::zero()},
                                     settings.escape_wait);
-    check(!keys.empty() && keys.back().code == 'a');
+    check(!keys.empty() && keys.back().key.code == 'a');
     // A short control sequence may be a key; anything else is none.
-    check(keys.size() == 1 || (keys.size() == 2 && string[1] == '[' && keys[0].code == 0));
+    check(keys.size() == 1 || (keys.size() == 2 && string[1] == '[' && keys[0].key.code == 0));
     return 0;
 }

@@ -1,6 +1,6 @@
 // Any keys typed into a line that starts anywhere on a full screen.  A key
 // the editor does not take must change nothing, and the line must never
-// outgrow the screen.  After the last key (every shorter run of keys is an
+// outgrow the screen, nor its first word the room it is held to.  After the last key (every shorter run of keys is an
 // input of its own) the screen must show the line from its first cell,
 // moved up by the rows its cells scrolled, over the screen as it was, and
 // the cursor must stand inside the line.
@@ -62,8 +62,13 @@ void check_shown(const Screen& screen, const Screen& under, int start, std::stri
     check(cursor >= start && cursor <= end);
 }
 
-bool holds_a_word(std::string_view line) {
-    return std::any_of(line.begin(), line.end(), [](char c) { return c != ' ' && c != '\t' && c != '\v' && c != '\f'; });
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+bool holds_a_word(std::string_view line) { return !std::all_of(line.begin(), line.end(), is_blank); }
+
+std::size_t first_word_length(std::string_view line) {
+    const auto word = std::find_if_not(line.begin(), line.end(), is_blank);
+    return static_cast<std::size_t>(std::find_if(word, line.end(), is_blank) - word);
 }
 
 }  // namespace
@@ -79,22 +84,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             screen.put(static_cast<unsigned char>('A' + (row + column) % 26));
     }
     screen.write("\033[1;31m");
-    // The first two bytes choose where the line starts.
+    // The first two bytes choose where the line starts; a first byte from
+    // 160 up holds its first word to a file name's 13 characters.
     screen.move_cursor(1 + data[0] % Screen::width, 1 + data[1] % Screen::height);
     const Screen under = screen;
     const int start = linear(screen.cursor_column(), screen.cursor_row());
     const std::size_t longest = static_cast<std::size_t>(cells - screen.cursor_column());
 
-    LineEditor editor(screen);
+    const std::size_t room = data[0] >= 160 ? 13 : LineEditor::no_room_limit;
+    LineEditor editor(screen, room);
     for (std::size_t i = 2; i < size; ++i) {
         // A 0 is an extended key, whose scan code is the next byte.
         const std::uint8_t code = data[i];
         const std::uint8_t scan_code = code == 0 && i + 1 < size ? data[++i] : 0;
         const Screen before = screen;
         const std::string line_before(editor.text());
-        if (!editor.press(code, scan_code)) check(screen == before && editor.text() == line_before);
+        if (!editor.press({code, scan_code})) check(screen == before && editor.text() == line_before);
         check(editor.text().size() <= longest);
         check(editor.holds_no_word() == !holds_a_word(editor.text()));
+        check(first_word_length(editor.text()) <= room);
     }
     check_shown(screen, under, start, editor.text());
     const std::string line(editor.text());

@@ -1,6 +1,7 @@
 // Any bytes as a redirected input: a title key, then words until the input
 // has ended.  Each word must be the start of the next run of word bytes in
 // the input, cut to its room, and the input must end where the words do.
+// The first, a file name, must be said to be cut exactly where it was.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/input/descriptor_bytes.h"
 #include "console/input/redirected_input.h"
 
 namespace {
@@ -41,14 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view words_part = input.substr(0, input.find('\x1a', 1));
 
     // The keyboard of a redirected run, on the descriptor passed in.
-    RedirectedInput keyboard(std::make_unique<DescriptorInput>(input_file), {.before_wait = [] {}, .redraw = [] {}});
+    RedirectedInput keyboard(std::make_unique<DescriptorBytes>(input_file), {.before_wait = [] {}, .redraw = [] {}});
     std::size_t position = 1;  // after the title key
     keyboard.read_key();
     for (std::size_t read = 0;; ++read) {
         // Exactly the room of a file name or an answer, so that a byte too
         // many is out of bounds.
         std::vector<char> destination(read == 0 ? 14 : 20, '\x55');
-        const std::size_t length = keyboard.read_word(destination);
+        const Input::HeldWord name = read == 0 ? keyboard.read_held_word(destination) : Input::HeldWord{};
+        const std::size_t length = read == 0 ? name.length : keyboard.read_word(destination);
         check(length < destination.size() && destination[length] == '\0');
         const std::string_view word(destination.data(), length);
 
@@ -62,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view run = words_part.substr(position, run_end - position);
         // Every byte of the word as it came, zero bytes included.
         check(word == run.substr(0, destination.size() - 1));
+        check(name.cut == (read == 0 && run.size() >= destination.size()));
         position = run_end;
     }
     return 0;

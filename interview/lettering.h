@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "screens/colours.h"
+
 struct LetteredText {
     std::array<char, 256> bytes{};
     std::size_t size = 0;
@@ -26,14 +28,14 @@ constexpr LetteredText two_tone(std::string_view words) {
     while (!words.empty()) {
         const std::size_t end = std::min(words.find(' '), words.size());
         const std::string_view word = words.substr(0, end);
-        text.append("\033[1;31m");
+        text.append(colour::bright_red);
         text.append(word.substr(0, 1));
         if (word.size() > 2) {
-            text.append("\033[0;31m");
+            text.append(colour::red_on_black);
             text.append(word.substr(1, 1));
         }
         const std::size_t rest = word.size() > 2 ? 2 : 1;
-        text.append("\033[1;30m");
+        text.append(colour::dark_grey);
         text.append(word.substr(std::min(rest, word.size())));
         words.remove_prefix(end);
         if (!words.empty()) {

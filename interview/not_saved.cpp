@@ -13,9 +13,9 @@
 namespace {
 
 enum class Cause {
-    no_name, zero_byte, directory, not_a_regular_file, others_link, program_stream, not_plain, exists, name_too_long,
-    invalid_name, no_such_directory, read_only, no_permission, read_only_file_system, no_room, too_large, too_many_files,
-    other,
+    no_name, zero_byte, directory, not_a_regular_file, others_link, others_file, kernel_file, directory_removed,
+    program_stream, not_plain, exists, name_too_long, invalid_name, no_such_directory, read_only, no_backup,
+    no_permission, read_only_file_system, no_room, too_large, too_many_files, other,
 };
 
 struct CauseEntry {
@@ -30,6 +30,9 @@ constexpr auto causes = std::to_array<CauseEntry>({
     {.cause = Cause::directory, .exit_status = exit_status::unusable_name, .reason = "Is a directory"},
     {.cause = Cause::not_a_regular_file, .exit_status = exit_status::unusable_name, .reason = "Not a regular file"},
     {.cause = Cause::others_link, .exit_status = exit_status::unusable_name, .reason = "Another user's link"},
+    {.cause = Cause::others_file, .exit_status = exit_status::unusable_name, .reason = "Another user's file"},
+    {.cause = Cause::kernel_file, .exit_status = exit_status::unusable_name, .reason = "Kernel file system"},
+    {.cause = Cause::directory_removed, .exit_status = exit_status::unusable_name, .reason = "Directory removed"},
     {.cause = Cause::program_stream, .exit_status = exit_status::unusable_name,
      .reason = "The program's input or output"},
     {.cause = Cause::not_plain, .exit_status = exit_status::unusable_name, .reason = "Not a plain file name"},
@@ -38,6 +41,7 @@ constexpr auto causes = std::to_array<CauseEntry>({
     {.cause = Cause::invalid_name, .exit_status = exit_status::unusable_name, .reason = "Not a valid name"},
     {.cause = Cause::no_such_directory, .exit_status = exit_status::no_such_directory, .reason = "No such directory"},
     {.cause = Cause::read_only, .exit_status = exit_status::no_permission, .reason = "Read-only file"},
+    {.cause = Cause::no_backup, .exit_status = exit_status::no_permission, .reason = "No place for a backup"},
     {.cause = Cause::no_permission, .exit_status = exit_status::no_permission, .reason = "Permission denied"},
     {.cause = Cause::read_only_file_system, .exit_status = exit_status::no_permission, .reason = "Read-only file system"},
     {.cause = Cause::no_room, .exit_status = exit_status::no_room, .reason = "Disk full"},
@@ -56,10 +60,15 @@ Cause cause_of(const SaveFailure& failure) {
     if (failure.refusal) {
         switch (*failure.refusal) {
             case Refusal::no_name: return Cause::no_name;
+            case Refusal::too_long: return Cause::name_too_long;
             case Refusal::zero_byte: return Cause::zero_byte;
             case Refusal::directory: return Cause::directory;
             case Refusal::not_a_regular_file: return Cause::not_a_regular_file;
             case Refusal::others_link: return Cause::others_link;
+            case Refusal::others_file: return Cause::others_file;
+            case Refusal::kernel_file: return Cause::kernel_file;
+            case Refusal::directory_removed: return Cause::directory_removed;
+            case Refusal::no_backup: return Cause::no_backup;
             case Refusal::program_stream: return Cause::program_stream;
             case Refusal::read_only: return Cause::read_only;
             case Refusal::not_plain: return Cause::not_plain;
@@ -94,7 +103,8 @@ constexpr auto screen_reasons = [] {
 // After the reason of a failure that left a file written in place cut.
 constexpr LetteredText left_cut_note = [] {
     LetteredText text;
-    text.append("\033[1;30m, ");
+    text.append(colour::dark_grey);
+    text.append(", ");
     const LetteredText words = two_tone("the file is left cut");
     text.append(words.view());
     return text;
@@ -153,8 +163,10 @@ int report_not_saved(std::string_view program, std::string_view name, const Save
     const CauseEntry& cause = causes[static_cast<std::size_t>(cause_of(failure))];
     std::string line(program);
     if (!name.empty()) line.append(": ").append(printable(name));
+    if (failure.refusal == Refusal::too_long) line.append("...");  // the rest of what was typed is not kept
     line.append(": not saved: ").append(failure.refusal ? cause.reason : std::strerror(failure.error));
     if (failure.left_cut) line.append("; written in place, it is left cut");
+    if (!failure.old_kept_in.empty()) line.append("; its old contents are in ").append(printable(failure.old_kept_in));
     if (!failure.kept_in.empty()) line.append("; the answers are in ").append(printable(failure.kept_in));
     line += '\n';
     write_all(2, line);

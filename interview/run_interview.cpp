@@ -17,10 +17,11 @@
 
 #include "console/console.h"
 #include "console/spoken_words.h"
-#include "interview/record/application_record.h"
+#include "interview/form.h"
 #include "interview/lettering.h"
 #include "interview/not_saved.h"
-#include "interview/question_table.h"
+#include "interview/record/application_record.h"
+#include "screens/colours.h"
 #include "screens/credits_screen.h"
 #include "screens/title_screen.h"
 #if SUBMISSION_NOTICE
@@ -29,11 +30,38 @@
 
 namespace {
 
-constexpr std::string_view file_name_prompt =
-    "\033[1;31mE\033[0;31mn\033[1;30mter \033[1;31mN\033[0;31ma\033[1;30mme \033[1;31mo\033[1;30mf "
-    "\033[1;31mA\033[0;31mp\033[1;30mplication : ";
+using namespace colour;
+
+constexpr std::string_view file_name_prompt = screen_text<
+    bright_red, "E", red_on_black, "n", dark_grey, "ter ",
+    bright_red, "N", red_on_black, "a", dark_grey, "me ",
+    bright_red, "o", dark_grey, "f ",
+    bright_red, "A", red_on_black, "p", dark_grey, "plication : ">;
 constexpr auto file_name_words = spoken<32>(file_name_prompt);
 static_assert(file_name_words.view() == "Enter Name of Application :");
+
+// What a screen reader says as each row's wait starts: the prompt's words,
+// the free-text screen's heading before its first line, and nothing before
+// the lines that follow it.
+constexpr std::size_t spoken_prompt_capacity = 96;
+constexpr auto spoken_prompts = [] {
+    std::array<SpokenWords<spoken_prompt_capacity>, question_count> words{};
+    for (std::size_t i = 0; i < question_count; ++i) {
+        // A copy: GCC 12 cannot read the pieces that a row left out through
+        // a reference to the row.
+        const Question question = form[i];
+        words[i] = question.starts_free_text ? spoken<spoken_prompt_capacity>(free_text_screen[0])
+                                             : spoken<spoken_prompt_capacity>(question.prompt[0], question.prompt[1]);
+    }
+    return words;
+}();
+static_assert(spoken_prompts[static_cast<std::size_t>(QuestionKey::handle)].view() == "Handle :");
+static_assert(spoken_prompts[static_cast<std::size_t>(QuestionKey::underground_time)].view() ==
+              "How long have you been interested in the comuter underground :");
+static_assert(spoken_prompts[static_cast<std::size_t>(QuestionKey::anarchy)].view() == "ANARCHY [ ]");
+static_assert(spoken_prompts[static_cast<std::size_t>(QuestionKey::recent_1)].view() ==
+              "Please elighten us on anything you have Cracked/Phreaked/Hacked/etc. recently");
+static_assert(spoken_prompts[static_cast<std::size_t>(QuestionKey::recent_2)].view().empty());
 
 // The title screen leaves the cursor at the start of row 20.
 constexpr std::int16_t prompt_row = 20;
@@ -79,9 +107,9 @@ void ask_again(Console& console, const SaveFailure& failure) {
 // gives no other name: there the run goes on, and its end tells.
 void open_named_record(Console& console, ApplicationRecord& record, std::span<char> application_name) {
     for (;;) {
-        const std::size_t length = console.read_word(application_name);
-        record.open_record(console.as_typed({application_name.data(), length}));
-        if (!record.failure() || !console.input_is_terminal() || length == 0) return;
+        const Input::HeldWord name = console.read_held_word(application_name);
+        record.open_record(console.as_typed({application_name.data(), name.length}), name.cut);
+        if (!record.failure() || !console.input_is_terminal() || name.length == 0) return;
         ask_again(console, *record.failure());
     }
 }
@@ -95,11 +123,11 @@ void save_under_another_name(Console& console, ApplicationRecord& record, std::s
     while (record.failure()) {
         console.clear_screen();
         ask_again(console, *record.failure());
-        const std::size_t length = console.read_word(application_name);
+        const Input::HeldWord name = console.read_held_word(application_name);
         // The failure that the end of the run reports stays the save's.
-        if (length == 0) return;
-        record.open_record(console.as_typed({application_name.data(), length}));
-        for (const Question& question : question_table.questions) {
+        if (name.length == 0) return;
+        record.open_record(console.as_typed({application_name.data(), name.length}), name.cut);
+        for (const Question& question : form) {
             const auto answer = static_cast<std::size_t>(question.key);
             record.append_answer(question.key, std::string_view(answers[answer].data(), lengths[answer]));
         }
@@ -120,7 +148,7 @@ bool interview(Console& console, ApplicationRecord& record) {
     std::array<std::size_t, question_count> lengths{};
 
     show_title_screen(console);
-    if (console.read_key() == Console::escape_key) return false;
+    if (console.read_key() == pc_keys::escape) return false;
 
     console.write_text(file_name_prompt);
     console.say(file_name_words.view());
@@ -128,11 +156,11 @@ bool interview(Console& console, ApplicationRecord& record) {
     console.clear_screen();
     console.move_cursor(1, 1);
 
-    for (const Question& question : question_table.questions) {
+    for (const Question& question : form) {
         if (question.starts_free_text) {
             console.clear_screen();
             console.move_cursor(1, 1);
-            for (std::string_view text : question_table.free_text_screen) console.write_text(text);
+            for (std::string_view text : free_text_screen) console.write_text(text);
         }
         for (std::string_view piece : question.prompt)
             if (!piece.empty()) console.write_text(piece);
@@ -174,7 +202,7 @@ void tell_time_is_up(Console& console, bool saved) {
 
 std::string_view program_name() { return SUBMISSION_NOTICE ? "appgen" : "appgen-plain"; }
 
-int run_interview(const DeviceOpener& open_console, ApplicationRecord::Saving saving) {
+int run_interview(const ConsoleOpener& open_console, ApplicationRecord::Saving saving) {
     ApplicationRecord record(saving);
     bool went_on = false;
     {

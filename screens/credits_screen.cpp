@@ -13,15 +13,20 @@
 
 #include "console/console.h"
 #include "console/spoken_words.h"
+#include "screens/colours.h"
 
 namespace {
 
-constexpr std::string_view credits_screen =
-    "\033[40m\033[2J\033[11;24H"
-    "\033[0;1;30mProgrammed\033[Cby\033[CVexil\033[C-/-\033[C[VoRN]\033[29D"
-    "\033[0mrogrammed\033[Cby\033[CVexil\033[C-/-\033[C[VoRN]\033[29D"
-    "\033[0mro\033[0;1mgrammed\033[2Cy\033[3Cxil\033[3C-\033[3CoRN]\033[19D"
-    "\033[0;1;30mb\033[2CV\033[5C-\033[3C[\033[0m";
+using namespace colour;
+using namespace layout;
+
+constexpr std::string_view credits_screen = screen_text<
+    black_background, clear, cursor_to<11, 24>,
+    dark_grey_on_black, "Programmed", right<1>, "by", right<1>, "Vexil", right<1>, "-/-", right<1>, "[VoRN]",
+    left<29>, normal, "rogrammed", right<1>, "by", right<1>, "Vexil", right<1>, "-/-", right<1>, "[VoRN]",
+    left<29>, normal, "ro", bright_white_on_black, "grammed", right<2>, "y", right<3>, "xil", right<3>, "-",
+    right<3>, "oRN]",
+    left<19>, dark_grey_on_black, "b", right<2>, "V", right<5>, "-", right<3>, "[", normal>;
 
 constexpr auto credits_words = spoken<48>(credits_screen);
 static_assert(credits_words.view() == "Programmed by Vexil -/- [VoRN]");

@@ -10,19 +10,23 @@
 
 #include "console/console.h"
 #include "console/spoken_words.h"
+#include "screens/colours.h"
 
 namespace {
 
-constexpr std::string_view request = "\033[1;34m\tNow, Please ZIP your application and send it to ANY VoRN\n";
-constexpr std::string_view heading = "\033[1;34m\tsupport Board:";
+using namespace colour;
 
-constexpr std::string_view row_start = "\033[1;34m\n\t";
-constexpr std::string_view before_number = "\t\033[1;37m";
-constexpr std::string_view before_operator = "\t\033[1;34m[S]: \033[1;37m";
+constexpr std::string_view request =
+    screen_text<bright_blue, "\tNow, Please ZIP your application and send it to ANY VoRN\n">;
+constexpr std::string_view heading = screen_text<bright_blue, "\tsupport Board:">;
 
-constexpr std::string_view headquarters_mark = "\033[1;37m (VoRN WHQ)  ";
-constexpr std::string_view headquarters_before_number = "\033[1;37m";
-constexpr std::string_view headquarters_before_operator = "     \033[1;34m[S]: \033[1;37m";
+constexpr std::string_view row_start = screen_text<bright_blue, "\n\t">;
+constexpr std::string_view before_number = screen_text<"\t", bright_white>;
+constexpr std::string_view before_operator = screen_text<"\t", bright_blue, "[S]: ", bright_white>;
+
+constexpr std::string_view headquarters_mark = screen_text<bright_white, " (VoRN WHQ)  ">;
+constexpr std::string_view headquarters_before_number = bright_white;
+constexpr std::string_view headquarters_before_operator = screen_text<blanks<5>, bright_blue, "[S]: ", bright_white>;
 
 }  // namespace
 

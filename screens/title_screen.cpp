@@ -14,33 +14,77 @@
 
 #include "console/console.h"
 #include "console/spoken_words.h"
+#include "screens/colours.h"
 
 namespace {
 
-constexpr std::string_view opening = "\033[40m\033[2J\033[40m\n\n\n\n\n";
+using namespace colour;
+using namespace layout;
+
+constexpr std::string_view opening = screen_text<black_background, clear, black_background, "\n\n\n\n\n">;
 
 // VoRN in four boxes, columns 15-26, 30-35, 39-49 and 53-64: bright red
 // over red above, dark grey over red below.  Each row starts 14 columns in;
 // a row that ends on the red background sets black again before its line
 // feed.
 constexpr std::array<std::string_view, 10> logo_rows = {
-    "\033[0;1m\033[14C\033[0;1;31;41m\333\262\262\261\033[4C\333\262\262\261\033[3C\033[9C\333\262\262\262\262\262\262\261\033[0;1;31m\334\033[5C\033[0;1;31;41m\333\262\261\333\262\033[4C\333\262\033[0;1;31m\334\n",
-    "\033[14C\033[0;1;31;41m\333\262\262\261\033[4C\333\262\262\261\033[3C\033[9C\333\262\262\261\033[3C\333\262\261\033[0;1;31m\334\033[3C\033[0;1;31;41m\333\262\261\333\262\033[0;1;31m\334\033[3C\033[0;1;31;41m\333\262\261\033[40m\n",
-    "\033[0;1m\033[14C\033[0;1;31;41m\333\262\262\261\033[4C\333\262\262\261\033[4C\033[0;31m\334\334\334\334\033[4C\033[0;1;31;41m\333\262\262\261\033[3C\333\262\262\261\033[3C\333\262\261\033[0;1;31m\337\033[0;1;31;41m\333\262\033[3C\333\262\261\033[40m\n",
-    "\033[0;1m\033[14C\033[0;1;31;41m\333\262\262\261\033[4C\333\262\262\261\033[3C\333\262\262\262\262\261\033[3C\333\262\262\261\033[0;31m\334\334\334\033[0;1;31;41m\333\262\262\261\033[3C\333\262\261\033[0;1;31m \033[0;1;31;41m\333\262\033[0;31m\334  \033[0;1;31;41m\333\262\261\033[40m\n",
-    "\033[0;1m\033[14C\033[0;1;31;41m\333\262\262\261\033[4C\333\262\262\033[0;1;30;41m\262\033[3C\033[0;1;31;41m\333\262\033[0;1;31m  \033[0;1;31;41m\333\262\033[3C\333\262\262\262\262\262\262\262\262\261 \033[3C\333\262\261\033[0;1;31m  \033[0;1;31;41m\333\262\033[0;1;31m  \033[0;1;31;41m\333\262\261\033[40m\n",
-    "\033[0;1m\033[14C\033[0;1;30;41m\333\262\262\261\033[4C\333\262\262\261\033[3C\333\262\033[0;1;30m  \033[0;1;30;41m\333\262\033[3C\333\262\262\261\033[0;31m\337\033[0;1;30;41m\333\262\262\261\033[0;31m\337\033[4C\033[0;1;30;41m\333\262\261\033[0;1;30m  \033[0;1;30;41m\333\262\033[0;31m\334 \033[0;1;30;41m\333\262\261\033[40m\n",
-    "\033[0;1m\033[14C\033[0;1;30;41m\260\333\262\262\261\033[0;1;30m  \033[0;1;30;41m\333\262\262\261\033[4C\333\262\033[0;1;30m  \033[0;1;30;41m\333\262\033[3C\333\262\262\261\033[0;1;30m \033[0;1;30;41m\260\333\262\262\261\033[4C\333\262\261\033[0;1;30m  \337\033[0;1;30;41m\333\262\033[0;1;30m \033[0;1;30;41m\333\262\261\033[40m\n",
-    "\033[0;1m\033[14C\033[0;1;30;41m \260\333\262\262\261\333\262\262\261\033[5C\333\262\033[0;1;30m  \033[0;1;30;41m\333\262\033[3C\333\262\262\261\033[0;1;30m \033[0;1;30;41m \260\333\262\262\261\033[3C\333\262\261\033[3C\333\262\033[0;1;30m \033[0;1;30;41m\333\262\261\033[40m\n",
-    "\033[0;1m\033[14C\033[0;1;30m\337\033[0;1;30;41m \260\333\262\262\262\261\033[0;1;30m\337\033[3C\033[3C\033[0;1;30;41m\333\262\262\262\262\261\033[3C\333\262\262\261\033[0;1;30m  \033[0;1;30;41m \260\333\262\261\033[3C\333\262\261\033[3C\033[0;1;30m\337\033[0;1;30;41m\333\262\333\262\261\033[40m\n",
-    "\033[0;1m\033[14C\033[0;1;30m\337  \337\033[0;1;30;41m\333\262\261\033[0;1;30m\337\033[3C\033[4C\337\033[0;1;30;41m\262\262\262\262\033[0;1;30m\337\033[3C\337\033[0;1;30;41m\262\261\033[0;1;30m\337\033[3C\337\033[0;1;30;41m\262\261\033[0;1;30m\337\033[3C\337\033[0;1;30;41m\262\033[0;1;30m\337\033[4C\337\033[0;1;30;41m\333\262\333\033[0;1;30m\337\n",
+    screen_text<bright_white_on_black, right<14>, bright_red_on_red, "\333\262\262\261", right<4>, "\333\262\262\261",
+                right<3>, right<9>, "\333\262\262\262\262\262\262\261", bright_red_on_black, "\334", right<5>,
+                bright_red_on_red, "\333\262\261\333\262", right<4>, "\333\262", bright_red_on_black, "\334\n">,
+    screen_text<right<14>, bright_red_on_red, "\333\262\262\261", right<4>, "\333\262\262\261", right<3>, right<9>,
+                "\333\262\262\261", right<3>, "\333\262\261", bright_red_on_black, "\334", right<3>, bright_red_on_red,
+                "\333\262\261\333\262", bright_red_on_black, "\334", right<3>, bright_red_on_red, "\333\262\261",
+                black_background, "\n">,
+    screen_text<bright_white_on_black, right<14>, bright_red_on_red, "\333\262\262\261", right<4>, "\333\262\262\261",
+                right<4>, red_on_black, "\334\334\334\334", right<4>, bright_red_on_red, "\333\262\262\261", right<3>,
+                "\333\262\262\261", right<3>, "\333\262\261", bright_red_on_black, "\337", bright_red_on_red,
+                "\333\262", right<3>, "\333\262\261", black_background, "\n">,
+    screen_text<bright_white_on_black, right<14>, bright_red_on_red, "\333\262\262\261", right<4>, "\333\262\262\261",
+                right<3>, "\333\262\262\262\262\261", right<3>, "\333\262\262\261", red_on_black, "\334\334\334",
+                bright_red_on_red, "\333\262\262\261", right<3>, "\333\262\261", bright_red_on_black, " ",
+                bright_red_on_red, "\333\262", red_on_black, "\334  ", bright_red_on_red, "\333\262\261",
+                black_background, "\n">,
+    screen_text<bright_white_on_black, right<14>, bright_red_on_red, "\333\262\262\261", right<4>, "\333\262\262",
+                dark_grey_on_red, "\262", right<3>, bright_red_on_red, "\333\262", bright_red_on_black, "  ",
+                bright_red_on_red, "\333\262", right<3>, "\333\262\262\262\262\262\262\262\262\261 ", right<3>,
+                "\333\262\261", bright_red_on_black, "  ", bright_red_on_red, "\333\262", bright_red_on_black, "  ",
+                bright_red_on_red, "\333\262\261", black_background, "\n">,
+    screen_text<bright_white_on_black, right<14>, dark_grey_on_red, "\333\262\262\261", right<4>, "\333\262\262\261",
+                right<3>, "\333\262", dark_grey_on_black, "  ", dark_grey_on_red, "\333\262", right<3>,
+                "\333\262\262\261", red_on_black, "\337", dark_grey_on_red, "\333\262\262\261", red_on_black, "\337",
+                right<4>, dark_grey_on_red, "\333\262\261", dark_grey_on_black, "  ", dark_grey_on_red, "\333\262",
+                red_on_black, "\334 ", dark_grey_on_red, "\333\262\261", black_background, "\n">,
+    screen_text<bright_white_on_black, right<14>, dark_grey_on_red, "\260\333\262\262\261", dark_grey_on_black, "  ",
+                dark_grey_on_red, "\333\262\262\261", right<4>, "\333\262", dark_grey_on_black, "  ", dark_grey_on_red,
+                "\333\262", right<3>, "\333\262\262\261", dark_grey_on_black, " ", dark_grey_on_red,
+                "\260\333\262\262\261", right<4>, "\333\262\261", dark_grey_on_black, "  \337", dark_grey_on_red,
+                "\333\262", dark_grey_on_black, " ", dark_grey_on_red, "\333\262\261", black_background, "\n">,
+    screen_text<bright_white_on_black, right<14>, dark_grey_on_red, " \260\333\262\262\261\333\262\262\261", right<5>,
+                "\333\262", dark_grey_on_black, "  ", dark_grey_on_red, "\333\262", right<3>, "\333\262\262\261",
+                dark_grey_on_black, " ", dark_grey_on_red, " \260\333\262\262\261", right<3>, "\333\262\261", right<3>,
+                "\333\262", dark_grey_on_black, " ", dark_grey_on_red, "\333\262\261", black_background, "\n">,
+    screen_text<bright_white_on_black, right<14>, dark_grey_on_black, "\337", dark_grey_on_red,
+                " \260\333\262\262\262\261", dark_grey_on_black, "\337", right<3>, right<3>, dark_grey_on_red,
+                "\333\262\262\262\262\261", right<3>, "\333\262\262\261", dark_grey_on_black, "  ", dark_grey_on_red,
+                " \260\333\262\261", right<3>, "\333\262\261", right<3>, dark_grey_on_black, "\337", dark_grey_on_red,
+                "\333\262\333\262\261", black_background, "\n">,
+    screen_text<bright_white_on_black, right<14>, dark_grey_on_black, "\337  \337", dark_grey_on_red, "\333\262\261",
+                dark_grey_on_black, "\337", right<3>, right<4>, "\337", dark_grey_on_red, "\262\262\262\262",
+                dark_grey_on_black, "\337", right<3>, "\337", dark_grey_on_red, "\262\261", dark_grey_on_black, "\337",
+                right<3>, "\337", dark_grey_on_red, "\262\261", dark_grey_on_black, "\337", right<3>, "\337",
+                dark_grey_on_red, "\262", dark_grey_on_black, "\337", right<4>, "\337", dark_grey_on_red,
+                "\333\262\333", dark_grey_on_black, "\337\n">,
 };
 
-constexpr std::string_view title_line =
-    "\n\n\033[0;1;31mV\033[0;31me\033[0;1;30mxiL \033[0;31m[\033[0;1;31mV\033[0;31mo\033[0;1;30mRN\033[0;31m]"
-    "\033[13C\033[0;33mA\033[0;31mP\033[0;1;30mPL\033[0;33mi\033[0;31mC\033[0;1;30mAT\033[0;33mi\033[0;31mO"
-    "\033[0;1;30mN \033[0;1;31mG\033[0;31mE\033[0;1;30mNERAT\033[0;33mo\033[0;31mR \033[0;33mv\033[0;31m.0"
-    "\033[0;1;30m01\341\n";
+constexpr std::string_view title_line = screen_text<
+    "\n\n",
+    bright_red_on_black, "V", red_on_black, "e", dark_grey_on_black, "xiL ",
+    red_on_black, "[", bright_red_on_black, "V", red_on_black, "o", dark_grey_on_black, "RN", red_on_black, "]",
+    right<13>,
+    brown_on_black, "A", red_on_black, "P", dark_grey_on_black, "PL", brown_on_black, "i", red_on_black, "C",
+    dark_grey_on_black, "AT", brown_on_black, "i", red_on_black, "O", dark_grey_on_black, "N ",
+    bright_red_on_black, "G", red_on_black, "E", dark_grey_on_black, "NERAT", brown_on_black, "o", red_on_black, "R ",
+    brown_on_black, "v", red_on_black, ".0", dark_grey_on_black, "01\341\n">;
 
 constexpr std::string_view closing = "\n";
 

@@ -26,7 +26,7 @@ void append_all(ApplicationRecord& record, std::string_view answer, std::size_t 
 std::string text_of(std::string_view answer, std::size_t count = question_count) {
     std::string text;
     for (std::size_t i = 0; i < count; ++i) {
-        text += record_labels[i].label;
+        text += form[i].label;
         text += answer;
     }
     return text;
@@ -71,9 +71,9 @@ private:
 
 TEST(ApplicationRecord, LabelsHold216BytesOf238OnDisk) {
     std::size_t total = 0, line_feeds = 0;
-    for (const RecordLabel& label : record_labels) {
-        total += label.label.size();
-        line_feeds += std::count(label.label.begin(), label.label.end(), '\n');
+    for (const Question& question : form) {
+        total += question.label.size();
+        line_feeds += std::count(question.label.begin(), question.label.end(), '\n');
     }
     EXPECT_EQ(total, 216u);
     EXPECT_EQ(total + line_feeds, 238u);
@@ -150,7 +150,7 @@ TEST(ApplicationRecord, ANameThatCannotBeUsedSaysWhyAndAnotherMayBeTried) {
              Unusable{"/dev/null", Step::check_name, 0, Refusal::not_a_regular_file},
              Unusable{(directory / "read-only").string(), Step::check_name, 0, Refusal::read_only},
              Unusable{(directory / "read-only" / "app").string(), Step::check_name, ENOTDIR, std::nullopt},
-             Unusable{(directory / "missing" / "app").string(), Step::create, ENOENT, std::nullopt},
+             Unusable{(directory / "missing" / "app").string(), Step::check_name, ENOENT, std::nullopt},
          }) {
         ApplicationRecord record;
         record.open_record(unusable.name);

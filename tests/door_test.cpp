@@ -301,7 +301,8 @@ TEST_F(Door, WhenTheCallersTimeIsUpTheAnswersSoFarAreSavedAndTheRunEnds) {
     DoorNode& node = start({.minutes = "0.05"});  // 3 s
     DoorCaller& caller = node.caller();
     expect_row(18, "APPLiCATiON GENERAToR v.001");
-    caller.send_raw("\r\0app\r\0Nightowl\r\0Jo_Doe\r\0"s);
+    caller.send_raw("\r\0app\r\0"s + std::string(example_answers[0]) + "\r\0"s + std::string(example_answers[1]) +
+                    "\r\0"s);
     expect_row(3, "State/Province :");
     EXPECT_TRUE(exited_with_zero(node.wait_for_exit())) << "no key is waited for";
     EXPECT_EQ(directory_.read("app"), record_of(example_up_to(2)));

@@ -2,6 +2,7 @@
 // the application file byte for byte, and the output as an ANSI recording.
 
 #include <algorithm>
+#include <regex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"LastWordWithoutLineEnd", "app\n" + words(0, 23), "app", example_record},
         RecordCase{"AnswerCutAt19AndTheRestDropped",
                    "app\n" + nineteen + "TUVWXYZ " + words(1, 23) + "\n", "app", record_of(example_with({{0, nineteen}}))},
-        RecordCase{"FileNameCutAt13", "abcdefghijklmnopq " + words(0, 23) + "\n", "abcdefghijklm", example_record},
+        RecordCase{"FileNameOf13Characters", "abcdefghijklm " + words(0, 23) + "\n", "abcdefghijklm", example_record},
         RecordCase{"BytesAbove127Unchanged", "app\n\x82t\xe9 " + words(1, 23) + "\n", "app",
                    record_of(example_with({{0, "\x82t\xe9"}}))},
         RecordCase{"EveryByteAbove127", "app\n" + high_byte_words() + " " + words(7, 23) + "\n", "app",
@@ -170,24 +171,24 @@ TEST(PipedInterview, TheFirst512BytesOfTextReachTheNewFileWhileTheInterviewRuns)
 }
 
 TEST(PipedInterview, MemoryDoesNotGrowWithTheInput) {
-    // The name sent a megabyte at a time, so that this process stays small
-    // too (a child's peak counts what it held before its exec).
-    auto peak_for = [](std::size_t name_megabytes) {
+    // The first answer sent a megabyte at a time, so that this process
+    // stays small too (a child's peak counts what it held before its exec).
+    auto peak_for = [](std::size_t answer_megabytes) {
         ScratchDirectory directory;
         PipedProcess process({.program = appgen_program, .directory = directory.path()});
-        process.send("kapp");
+        process.send("kapp\nNightowl");
         const std::string megabyte(1 << 20, 'n');
-        for (std::size_t i = 0; i < name_megabytes; ++i) process.send(megabyte);
-        process.send("\n" + words(0, 23) + "\nab");
+        for (std::size_t i = 0; i < answer_megabytes; ++i) process.send(megabyte);
+        process.send(" " + words(1, 23) + "\nab");
         EXPECT_TRUE(exited_with_zero(process.finish()));
         EXPECT_EQ(directory.entry_count(), 1u);
         return process.peak_kilobytes();
     };
     const long small = peak_for(0);
-    // A name of 100 MB with no line end: its bytes past 13 are skipped as
-    // they are read.
+    // An answer of 100 MB with no line end: its bytes past 19 are skipped
+    // as they are read.
     const long large = peak_for(100);
-    EXPECT_LT(large, small + 4096) << small << " KiB for a short name, " << large << " KiB for 100 MB";
+    EXPECT_LT(large, small + 4096) << small << " KiB for a short answer, " << large << " KiB for 100 MB";
 }
 
 TEST(PipedInterview, CrLfIsOneEnterAtAKeyAndTheRunWaitsForTheNext) {
@@ -221,6 +222,39 @@ TEST(PipedInterview, EscapeOrNoInputAtTheTitleEndsTheRunWithoutAFile) {
         EXPECT_EQ(directory.entry_count(), 1u);
         EXPECT_EQ(run.output.find("Enter"), std::string::npos) << "nothing after the title screen";
         EXPECT_NE(run.output.find("\033[0;1;30m01\341\r\n"), std::string::npos);
+    }
+}
+
+// --help and --version answer on standard output and ask nothing; any
+// other command line but the door's is ignored.
+TEST(PipedInterview, HelpAndVersionAskNothingAndAnyOtherCommandLineIsIgnored) {
+    struct CommandCase {
+        std::filesystem::path program;
+        std::vector<std::string> arguments;
+        std::string output_pattern;  // the whole output; empty: the interview ran
+    };
+    const auto commands = std::to_array<CommandCase>({
+        {appgen_program, {"--version"}, "appgen [0-9]+\\.[0-9]+\\.[0-9]+\n"},
+        {appgen_plain_program, {"--version", "--help"}, "appgen-plain [0-9]+\\.[0-9]+\\.[0-9]+\n"},
+        {appgen_program, {"--help"}, "Usage: appgen\n       appgen --door32 DOOR32\\.SYS\n[\\s\\S]*--version[\\s\\S]*"},
+        {appgen_plain_program, {"--help"}, "Usage: appgen-plain\n[\\s\\S]*"},
+        {appgen_program, {"--versions"}, ""},
+        {appgen_program, {"app.txt", "--help"}, ""},
+    });
+    for (const CommandCase& command : commands) {
+        const std::string described = command.program.filename().string() + " " + command.arguments[0];
+        ScratchDirectory directory;
+        const PipedRun run =
+            run_piped({.program = command.program, .arguments = command.arguments, .directory = directory.path()},
+                      example_input_lines("app") + "ab");
+        EXPECT_TRUE(exited_with_zero(run.status)) << described;
+        EXPECT_EQ(run.errors, "") << described;
+        if (command.output_pattern.empty()) {
+            EXPECT_EQ(directory.read("app"), example_record) << described;
+        } else {
+            EXPECT_TRUE(std::regex_match(run.output, std::regex(command.output_pattern))) << described << ": " << run.output;
+            EXPECT_EQ(directory.entry_count(), 0u) << described;
+        }
     }
 }
 

@@ -131,7 +131,9 @@ TEST_F(TerminalInterview, AnApplicantTypingLineByLineGetsTheExampleRecord) {
         const AnswerCell at = answer_cells[i];
         line(example_answers[i]);
         if (i == 0) {
-            EXPECT_EQ(session.text(1, 1, 17), "Handle :Nightowl ") << "the word covers the blank after the colon";
+            const std::string handle(example_answers[0]);
+            EXPECT_EQ(session.text(1, 1, 9 + static_cast<int>(handle.size())), "Handle :" + handle + " ")
+                << "the word covers the blank after the colon";
             EXPECT_EQ(session.cell(9, 1).foreground, dark_grey) << "profile answers echo dark grey";
         }
         if (i == 10) {
@@ -169,8 +171,8 @@ TEST_F(TerminalInterview, WordsSpreadOverLinesAnswerTheItemsInOrder) {
     TerminalSession& session = start(appgen_plain_program);
     press("\r");
     line("");  // an empty line at the name prompt
-    EXPECT_EQ(session.cursor_column(), 1);
-    EXPECT_EQ(session.cursor_row(), 21) << "an empty line is skipped, the read goes on below";
+    EXPECT_EQ(session.cursor_column(), 29);
+    EXPECT_EQ(session.cursor_row(), 20) << "an empty line is taken back, and the name typed on the prompt's row";
     line("  app   Nightowl ");
     at_answer(1);
     line("");
@@ -255,17 +257,25 @@ TEST_F(TerminalInterview, WithTheSignalKeysSwitchedOffAnArrowInALineIsAnArrow) {
     EXPECT_TRUE(exited_with_zero(session_->wait_for_exit()));
 }
 
-TEST_F(TerminalInterview, TheFileNameIsTheNameShownCutAt13Characters) {
-    for (const auto& [typed, created] :
-         {std::pair<std::string, std::string>{"caf\u00e9.txt", "caf\u00e9.txt"},
-          {"caf\xe9.txt", "caf?.txt"},
-          {"caf\u20ac.txt", "caf?.txt"},
-          {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
-           "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"}}) {
+// What shows is what is saved: the echo of a name stops at its 13
+// characters, so that a longer one is never cut onto another file's name.
+TEST_F(TerminalInterview, TheFileNameIsTheNameShownAndItsEchoStopsAt13Characters) {
+    struct NameCase {
+        std::string typed, created;
+        int characters;
+    };
+    const std::string e13 = "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9";
+    for (const NameCase& name : {NameCase{"caf\u00e9.txt", "caf\u00e9.txt", 8}, NameCase{"caf\xe9.txt", "caf?.txt", 8},
+                                 NameCase{"caf\u20ac.txt", "caf?.txt", 8},
+                                 NameCase{e13 + "\u00e9\u00e9", e13, 13},
+                                 NameCase{"notes.txt.bak2", "notes.txt.bak", 13}}) {
+        const std::string& created = name.created;
         TerminalSession& session = start(appgen_plain_program);
         press("\r");
-        press(typed);
-        EXPECT_EQ(session.text(20, 29).substr(0, created.size()), created) << "shown";
+        press(name.typed);
+        EXPECT_EQ(session.text(20, 29, 28 + name.characters), created) << "shown";
+        EXPECT_EQ(session.text(20, 29 + name.characters), std::string(52 - name.characters, ' ')) << created;
+        EXPECT_EQ(session.cursor_column(), 29 + name.characters) << created;
         line("");
         press("\x04");
         EXPECT_EQ(directory_.read(created), record_of(example_up_to(0))) << created;

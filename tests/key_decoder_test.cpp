@@ -1,9 +1,9 @@
 // Key strings of real terminals to PC key codes, without a terminal.
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "console/keys/key_decoder.h"
+#include "support/terminfo_entry.h"
 
 namespace {
 
@@ -29,10 +30,10 @@ DecodedKey decode(std::string_view bytes, milliseconds silence = milliseconds(0)
 }
 
 DecodedKey key(std::uint8_t code, std::size_t length) {
-    return {.outcome = Outcome::key, .length = length, .code = code};
+    return {.outcome = Outcome::key, .length = length, .key = {code}};
 }
 DecodedKey extended(std::uint8_t scan_code, std::size_t length) {
-    return {.outcome = Outcome::key, .length = length, .code = 0, .scan_code = scan_code};
+    return {.outcome = Outcome::key, .length = length, .key = {0, scan_code}};
 }
 DecodedKey rejected(std::size_t length) { return {.outcome = Outcome::reject, .length = length}; }
 DecodedKey waiting(milliseconds wait) { return {.outcome = Outcome::need_more, .wait = wait}; }
@@ -46,7 +47,7 @@ Codes codes(std::string_view bytes, KeyDecoder::Settings settings = {}) {
     const DecodedKey decoded = decode(bytes, milliseconds(0), settings);
     EXPECT_EQ(decoded.outcome, Outcome::key) << "for " << shown(bytes);
     EXPECT_EQ(decoded.length, bytes.size()) << "for " << shown(bytes);
-    return {decoded.code, decoded.scan_code};
+    return {decoded.key.code, decoded.key.scan_code};
 }
 
 // The keys of a stream as a caller gets them that holds at most 64 bytes
@@ -75,7 +76,7 @@ std::vector<Codes> keys_of(std::string_view stream, std::size_t chunk, KeyDecode
             }
             continue;
         }
-        if (decoded.outcome == Outcome::key) keys.emplace_back(decoded.code, decoded.scan_code);
+        if (decoded.outcome == Outcome::key) keys.emplace_back(decoded.key.code, decoded.key.scan_code);
         held.erase(0, decoded.length);
     }
     return keys;
@@ -108,8 +109,8 @@ TEST(KeyDecoder, CharacterKeysGiveTheirPcCodes) {
     };
     for (const auto& [bytes, expected] : table) EXPECT_EQ(codes(bytes), expected) << shown(bytes);
 
-    EXPECT_EQ(decode("\x7f", milliseconds(0), {.erase_character = 8}).code, 127) << "DEL is no Backspace where ^H erases";
-    EXPECT_EQ(decode("\b", milliseconds(0), {.erase_character = 8}).code, 8);
+    EXPECT_EQ(decode("\x7f", milliseconds(0), {.erase_character = 8}).key.code, 127) << "DEL is no Backspace where ^H erases";
+    EXPECT_EQ(decode("\b", milliseconds(0), {.erase_character = 8}).key.code, 8);
 }
 
 TEST(KeyDecoder, ABytePastAsciiIsTheCodesetsCharacterInCp437) {
@@ -317,8 +318,11 @@ TEST(KeyDecoder, ExtendedKeysGiveZeroAndTheirScanCode) {
 }
 
 // ---------------------------------------------------------------------------
-// The key strings that the terminfo entries of real terminals list
+// The key strings that the terminfo entries of real terminals list (where
+// the tests' entries are compiled: on the POSIX systems, which have tic)
 // ---------------------------------------------------------------------------
+
+#ifdef TEST_TERMINFO
 
 namespace {
 
@@ -348,18 +352,15 @@ std::string terminfo_string(std::string_view value) {
 
 std::map<std::string, std::string> key_capabilities(const std::string& terminal) {
     std::map<std::string, std::string> capabilities;
-    FILE* pipe = popen(("infocmp -1 -x " + terminal + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return capabilities;
-    char line[512];
-    while (fgets(line, sizeof line, pipe)) {
+    std::istringstream lines(terminfo_entry(terminal));
+    for (std::string line; std::getline(lines, line);) {
         std::string_view entry(line);
         while (!entry.empty() && (entry.front() == '\t' || entry.front() == ' ')) entry.remove_prefix(1);
-        while (!entry.empty() && (entry.back() == '\n' || entry.back() == ',')) entry.remove_suffix(1);
+        if (entry.ends_with(',')) entry.remove_suffix(1);
         const auto equals = entry.find('=');
         if (entry.starts_with("k") && equals != std::string_view::npos)
             capabilities[std::string(entry.substr(0, equals))] = terminfo_string(entry.substr(equals + 1));
     }
-    pclose(pipe);
     return capabilities;
 }
 
@@ -409,20 +410,17 @@ std::optional<int> expected_scan_code(Family family, const std::string& capabili
 }  // namespace
 
 TEST(KeyDecoder, DecodesEveryKeyThatRealTerminalsListInTerminfo) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "terminfo and its infocmp are the POSIX systems'";
-#endif
     const std::vector<std::pair<std::string, Family>> terminals = {
         {"xterm", Family::xterm}, {"xterm-256color", Family::xterm}, {"tmux", Family::xterm},
         {"screen", Family::xterm}, {"linux", Family::vt220}, {"vt220", Family::vt220}, {"rxvt", Family::rxvt},
     };
     for (const auto& [terminal, family] : terminals) {
         const auto capabilities = key_capabilities(terminal);
-        ASSERT_FALSE(capabilities.empty()) << "no terminfo entry for " << terminal << " (package ncurses-term)";
+        ASSERT_FALSE(capabilities.empty()) << "no terminfo entry for " << terminal << " in tests/terminfo";
         int checked = 0;
         for (const auto& [capability, bytes] : capabilities) {
             if (capability == "kbs") {
-                EXPECT_EQ(decode(bytes, milliseconds(0), {.erase_character = static_cast<unsigned char>(bytes[0])}).code, 8)
+                EXPECT_EQ(decode(bytes, milliseconds(0), {.erase_character = static_cast<unsigned char>(bytes[0])}).key.code, 8)
                     << terminal;
                 continue;
             }
@@ -435,3 +433,5 @@ TEST(KeyDecoder, DecodesEveryKeyThatRealTerminalsListInTerminfo) {
         EXPECT_GE(checked, 20) << terminal;
     }
 }
+
+#endif

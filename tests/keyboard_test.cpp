@@ -10,6 +10,8 @@
 
 #include "support/screen_text.h"
 
+#include "console/input/decoded_keys.h"
+#include "console/input/descriptor_bytes.h"
 #include "console/input/keyboard.h"
 #include "console/input/redirected_input.h"
 
@@ -19,17 +21,17 @@ namespace {
 // unless the pipe is kept open.
 class KeyboardOn {
 public:
-    KeyboardOn(std::string_view bytes, std::optional<Keyboard::TerminalKeys> terminal, bool keep_open = false) {
+    KeyboardOn(std::string_view bytes, std::optional<TerminalKeys> terminal, bool keep_open = false) {
         if (pipe(fds_) != 0) throw std::runtime_error("pipe");
         if (write(fds_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) throw std::runtime_error("write");
         if (!keep_open) close_input();
         const WaitHooks hooks{.before_wait = [this] { ++waits_; }, .redraw = [this] { ++redraws_; }};
-        auto device = std::make_unique<DescriptorInput>(fds_[0]);
+        auto source = std::make_unique<DescriptorBytes>(fds_[0]);
         if (terminal)
             input_ = std::make_unique<Keyboard>(
-                std::make_unique<DecodedKeys>(std::move(device), hooks, KeyDecoder::Settings{}), *terminal, screen_, hooks);
+                std::make_unique<DecodedKeys>(std::move(source), hooks, KeyDecoder::Settings{}), *terminal, screen_, hooks);
         else
-            input_ = std::make_unique<RedirectedInput>(std::move(device), hooks);
+            input_ = std::make_unique<RedirectedInput>(std::move(source), hooks);
     }
     ~KeyboardOn() {
         close_input();
@@ -59,7 +61,7 @@ private:
     std::unique_ptr<Input> input_;
 };
 
-const Keyboard::TerminalKeys terminal_keys{};
+const TerminalKeys terminal_keys{};
 
 
 }  // namespace

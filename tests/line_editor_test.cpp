@@ -13,11 +13,6 @@
 
 namespace {
 
-struct Key {
-    std::uint8_t code;
-    std::uint8_t scan_code = 0;
-};
-
 constexpr Key backspace{8}, erase{127}, del{0, 83}, left{0, 75}, right{0, 77}, home{0, 71}, end{0, 79}, ctrl_a{1},
     ctrl_e{5}, ctrl_u{21}, ctrl_w{23};
 
@@ -35,7 +30,7 @@ std::vector<Key> keys(const Parts&... parts) {
 }
 
 void press(LineEditor& editor, const std::vector<Key>& keys) {
-    for (const Key& key : keys) EXPECT_TRUE(editor.press(key.code, key.scan_code)) << int{key.code} << "," << int{key.scan_code};
+    for (const Key& key : keys) EXPECT_TRUE(editor.press(key)) << int{key.code} << "," << int{key.scan_code};
 }
 
 
@@ -62,6 +57,7 @@ TEST(LineEditor, EditsAsAShellDoesAndShowsTheLineOverWhatItCovered) {
         std::vector<Key> keys;
         std::string_view text;
         std::size_t position;
+        std::size_t first_word_room = LineEditor::no_room_limit;
     };
     const std::vector<Case> cases = {
         {keys("abc"), "abc", 3},
@@ -81,10 +77,19 @@ TEST(LineEditor, EditsAsAShellDoesAndShowsTheLineOverWhatItCovered) {
         {keys("a b", ctrl_w, ctrl_w), "", 0},
         {keys("one", home, ctrl_w), "one", 0},
         {keys("\x82t\xe9", left, "\xb0"), "\x82t\xb0\xe9", 3},
+        // A first word held to 13 characters, as a file name is: what would
+        // make it longer is refused, a joining erase too; the words after
+        // it and the blanks before it are not held.
+        {keys("abcdefghijklmn"), "abcdefghijklm", 13, 13},
+        {keys("  abcdefghijklmn"), "  abcdefghijklm", 15, 13},
+        {keys("abc def", home, "1234567890XY"), "1234567890abc def", 10, 13},
+        {keys("abcdefghijklm x", left, backspace), "abcdefghijklm x", 14, 13},
+        {keys("abcdefghijklm x", ctrl_u), "", 0, 13},
+        {keys("abcdefghijklm xyzxyzxyzxyzxyz"), "abcdefghijklm xyzxyzxyzxyzxyz", 29, 13},
     };
     for (const Case& c : cases) {
         Screen screen = name_field();
-        LineEditor editor(screen);
+        LineEditor editor(screen, c.first_word_room);
         press(editor, c.keys);
         const std::string trace = testing::PrintToString(std::string(c.text));
         EXPECT_EQ(editor.text(), c.text) << trace;
@@ -160,7 +165,7 @@ TEST(LineEditor, KeysWithoutAPlaceInALineChangeNothing) {
              {13}, {10}, {27}, {3}, {4}, {26}, {31},                // Enter, Escape, Ctrl-C, Ctrl-D ...
              {0, 3}, {0, 59}, {0, 134}, {0, 72}, {0, 80}, {0, 73},  // Ctrl-2, F1, F12, Up, Down, Page Up
              {0, 81}, {0, 82}, {0, 45}, {0, 115}, {0, 147}}) {      // Page Down, Insert, Alt-X, Ctrl-Left, Ctrl-Delete
-        EXPECT_FALSE(editor.press(key.code, key.scan_code)) << int{key.code} << "," << int{key.scan_code};
+        EXPECT_FALSE(editor.press(key)) << int{key.code} << "," << int{key.scan_code};
         EXPECT_EQ(editor.text(), "ab");
         EXPECT_TRUE(screen == before) << int{key.code} << "," << int{key.scan_code};
     }
@@ -222,7 +227,7 @@ TEST(LineEditor, ALineStopsWhereItsFirstCellWouldScrollOff) {
     EXPECT_EQ(editor.text().size(), longest);
     EXPECT_EQ(row_text(screen, 1, 1, 4), "abxx") << "the line's start, on the top row";
     const Screen full = screen;
-    EXPECT_TRUE(editor.press('y')) << "refused, but a key of the line";
+    EXPECT_TRUE(editor.press({'y'})) << "refused, but a key of the line";
     EXPECT_EQ(editor.text(), std::string(longest, 'x'));
     EXPECT_TRUE(screen == full);
     press(editor, keys(home));

@@ -12,6 +12,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -57,6 +58,11 @@ std::map<std::string, std::string> entries_of(const fs::path& directory) {
 }
 
 using Entries = std::map<std::string, std::string>;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 int exit_status_of(int wait_status) { return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1; }
 
@@ -143,6 +149,19 @@ bool unnamed_files_in([[maybe_unused]] const fs::path& directory) {
 
 constexpr uid_t nobody = 65534;  // a user of no files, and a group of that number
 
+// Root runs the program as nobody from a copy in the test's directory, which
+// all may reach: the checkout may be private.
+// Another user cannot reach root's checkout, nor a TMPDIR private to root:
+// the program runs from a copy in the directory, which must be one that all
+// may reach (ScratchDirectory::reachable_by_all), its TMPDIR there too.
+void run_as_nobody(PipedProcess::Options& options, const ScratchDirectory& directory) {
+    options.program = directory / "appgen";
+    fs::copy_file(appgen_program, options.program);
+    chmod(options.program.c_str(), 0755);
+    options.user = nobody;
+    options.environment.emplace_back("TMPDIR", directory.path().string());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -222,6 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
                      chmod((d / "app").c_str(), 0444);
                  },
                  4, "appgen: app: not saved: Read-only file\n", {{"app", "old"}}},
+        // Cut, it would be another file's name.
+        NameCase{"LongerThan13Characters", "notes.txt.bak2",
+                 [](const ScratchDirectory& d) { d.write("notes.txt.bak", "notes"); }, 2,
+                 "appgen: notes.txt.bak...: not saved: Name too long\n", {{"notes.txt.bak", "notes"}}},
         NameCase{"ZeroByte", std::string("ap\0p", 4), nullptr, 2,
                  "appgen: ap\\000p: not saved: Zero byte in the name\n", {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -331,66 +354,175 @@ TEST(Saving, TheRecordIsOnTheDiskBeforeItTakesTheNameAndTheNameAfter) {
     EXPECT_EQ(calls, (std::vector<std::string>{"fsync a file in it", "renameat the directory", "fsync the directory"}));
 }
 
-TEST(Saving, AnotherUsersLinkInAStickyDirectoryThatAllMayWriteIsNotFollowed) {
-    if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
-    // The directory's owner, and the link's: another user's link is
-    // refused, one of the directory's owner is followed.
-    for (const uid_t directory_owner : {uid_t{0}, nobody}) {
-        ScratchDirectory directory;
-        const fs::path shared = directory / "shared";
-        fs::create_directory(shared);
-        ASSERT_EQ(chown(shared.c_str(), directory_owner, directory_owner), 0);
-        ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
-        directory.write("notes", "notes");
-        chmod((directory / "notes").c_str(), 0600);
-        fs::create_symlink(directory / "notes", shared / "app.txt");
-        ASSERT_EQ(lchown((shared / "app.txt").c_str(), nobody, nobody), 0);
+// In a sticky directory that all may write (/tmp), as Linux's
+// fs.protected_symlinks and fs.protected_regular have it, however they are
+// set: another user's link there is followed nowhere, whether it is the
+// name's last part or a directory on the way, and another user's file
+// there, which that user may have made to be given the record, is not
+// replaced.  The directory owner's are.
+TEST(Saving, InAStickyDirectoryAnotherUsersLinkOrFileIsRefusedAndTheOwnersIsNot) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a link or a file to another user";
+    struct StickyCase {
+        const char* name;
+        std::string typed;                   // the name, from the directory that holds the sticky "s"
+        void (*plant)(const fs::path& home);  // the other user's link or file in home / "s"
+        std::string reason;                  // why it is refused
+        std::string changed;                 // the file that the record goes to where it is not
+    };
+    const auto cases = std::to_array<StickyCase>({
+        {"a link as the last part", "s/app",
+         [](const fs::path& home) { fs::create_symlink(home / "notes", home / "s/app"); }, "Another user's link",
+         "notes"},
+        {"a link as a directory on the way", "s/link/notes",
+         [](const fs::path& home) { fs::create_symlink(home, home / "s/link"); }, "Another user's link", "notes"},
+        {"a file", "s/app",
+         [](const fs::path& home) {
+             std::ofstream(home / "s/app") << "the other user's";
+             chmod((home / "s/app").c_str(), 0666);
+         },
+         "Another user's file", "s/app"},
+    });
+    for (const StickyCase& sticky : cases) {
+        for (const uid_t directory_owner : {uid_t{0}, nobody}) {
+            const bool refused = directory_owner != nobody;
+            const std::string where = std::string(sticky.name) + (refused ? ", another user's" : ", the directory owner's");
+            ScratchDirectory directory;
+            const fs::path shared = directory / "s";
+            fs::create_directory(shared);
+            ASSERT_EQ(chown(shared.c_str(), directory_owner, directory_owner), 0);
+            ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+            directory.write("notes", "notes");
+            sticky.plant(directory.path());
+            for (const fs::directory_entry& planted : fs::directory_iterator(shared))
+                ASSERT_EQ(lchown(planted.path().c_str(), nobody, nobody), 0);
+            const std::string before = directory.read(sticky.changed);
 
-        const PipedRun run = run_example(shared, "app.txt");
-        const bool refused = directory_owner != nobody;
-        EXPECT_EQ(exit_status_of(run.status), refused ? 2 : 0) << "wait status " << run.status;
-        EXPECT_EQ(run.errors, refused ? "appgen: app.txt: not saved: Another user's link\n" : "");
-        EXPECT_EQ(directory.read("notes"), refused ? "notes" : example_record);
-        EXPECT_EQ(entries_of(shared), (Entries{{"app.txt", "-> " + (directory / "notes").string()}}));
+            const PipedRun run = run_example(directory.path(), sticky.typed);
+            EXPECT_EQ(exit_status_of(run.status), refused ? 2 : 0) << where << ": wait status " << run.status;
+            EXPECT_EQ(run.errors, refused ? "appgen: " + sticky.typed + ": not saved: " + sticky.reason + "\n" : "")
+                << where;
+            EXPECT_EQ(directory.read(sticky.changed), refused ? before : example_record) << where;
+            EXPECT_EQ(facts_of(directory / sticky.changed).st_uid, sticky.changed == "notes" ? 0 : nobody) << where;
+        }
     }
 }
 
-TEST(Saving, WhatARenameWouldNotReplaceAsItStandsIsWrittenInPlace) {
+// Files of the kernel's take a write as a command: /proc/sys/kernel/hostname
+// would take the record's first line as the host's name.  A directory that
+// was removed takes no file.
+TEST(Saving, TheKernelsFilesAndARemovedDirectoryAreRefused) {
+    {
+        // The test's own name, which the record would change.
+        ScratchDirectory directory;
+        const std::string comm = "/proc/" + std::to_string(getpid()) + "/comm";
+        if (!fs::exists(comm)) GTEST_SKIP() << "no /proc";
+        fs::create_symlink(comm, directory / "comm");
+        const std::string before = read_file(comm);
+        const PipedRun run = run_example(directory.path(), "comm");
+        EXPECT_EQ(exit_status_of(run.status), 2) << "wait status " << run.status;
+        EXPECT_EQ(run.errors, "appgen: comm: not saved: Kernel file system\n");
+        EXPECT_EQ(read_file(comm), before);
+    }
+    {
+        ScratchDirectory directory;
+        fs::create_directory(directory / "gone");
+        PipedProcess process({.program = appgen_program, .directory = directory / "gone"});
+        process.send("x");
+        ASSERT_TRUE(process.read_until("\033[1;30mplication : "));
+        fs::remove(directory / "gone");
+        process.send(example_input_lines("app").substr(1) + "ab");
+        const int status = process.finish();
+        EXPECT_EQ(exit_status_of(status), 2) << "wait status " << status;
+        EXPECT_EQ(process.errors(), "appgen: app: not saved: Directory removed\n");
+    }
+}
+
+// What a kill between naming the new file and its rename leaves is taken
+// away by the next save of the name, and nothing that only looks like it.
+TEST(Saving, TheNextSaveTakesAwayAKilledRunsWholeRecordBesideTheNameAndNothingElse) {
+    ScratchDirectory directory;
+    directory.write("app", "old");
+    const auto leave = [&](const std::string& name, const std::string& bytes, mode_t mode) {
+        directory.write(name, bytes);
+        chmod((directory / name).c_str(), mode);
+    };
+    leave("app.a1B2c3", example_record, 0600);
+    Entries kept = {
+        {"app.a1B2c4", example_record},        // readable by others
+        {"app.a1B2c5", example_record.substr(0, 200)},  // a part of one
+        {"app.a1B2c6", example_record + "\r\n"},
+        {"app.a1B2c", example_record},         // five characters
+        {"app.~1~", example_record},           // a backup
+        {"other.a1B2c3", example_record},      // another name's
+    };
+    for (const auto& [name, bytes] : kept) leave(name, bytes, name == "app.a1B2c4" ? 0644 : 0600);
+    if (geteuid() == 0) {
+        leave("app.a1B2c7", example_record, 0600);
+        ASSERT_EQ(chown((directory / "app.a1B2c7").c_str(), nobody, nobody), 0);
+        kept["app.a1B2c7"] = example_record;
+    }
+    const PipedRun run = run_example(directory.path(), "app");
+    EXPECT_TRUE(exited_with_zero(run.status)) << "wait status " << run.status;
+    kept["app"] = example_record;
+    EXPECT_EQ(entries_of(directory.path()), kept);
+}
+
+// Written in place, the old bytes are in a backup on the disk before the
+// file is cut, and the backup goes once the record is there: beside the
+// file, or in the user's state directory where the file's directory takes
+// no new file.  Where neither takes one, the name is refused.
+TEST(Saving, WhatARenameWouldNotReplaceAsItStandsIsWrittenInPlaceAfterABackup) {
     // A directory that the user may not write, with the user's file in it:
-    // root runs the program as another user for that.
+    // root runs the program as another user for that, who gets a copy of it
+    // and a directory to reach (root's checkout and TMPDIR may be private).
     const bool as_root = geteuid() == 0;
     struct InPlaceCase {
         const char* name;
         std::optional<rlim_t> file_size_limit;
+        bool state_directory;  // XDG_STATE_HOME given, or neither it nor HOME
         int status;
         std::string errors, app;
     };
+    const std::string old(1000, 'o');
     for (const InPlaceCase& param :
-         {InPlaceCase{"saved", std::nullopt, 0, "", example_record},
-          InPlaceCase{"cut by a file size limit", 327, 5,
-                      not_saved("locked/app", EFBIG) + "; written in place, it is left cut\n",
-                      example_record.substr(0, 327)}}) {
-        ScratchDirectory directory;
-        chmod(directory.path().c_str(), 0755);
-        const fs::path locked = directory / "locked";
+         {InPlaceCase{"saved", std::nullopt, true, 0, "", example_record},
+          InPlaceCase{"a file size limit below the record, found before the cut", 327, true, 5,
+                      not_saved("locked/app", EFBIG) + "\n", old},
+          InPlaceCase{"no place for a backup", std::nullopt, false, 4,
+                      "appgen: locked/app: not saved: No place for a backup\n", old}}) {
+        const ScratchDirectory directory = as_root ? ScratchDirectory::reachable_by_all() : ScratchDirectory();
+        const fs::path locked = directory / "locked", state = directory / "state";
         fs::create_directory(locked);
-        directory.write("locked/app", std::string(1000, 'o'));
-        if (as_root) ASSERT_EQ(chown((locked / "app").c_str(), nobody, nobody), 0);
-        else chmod(locked.c_str(), 0555);
+        fs::create_directory(state);
+        directory.write("locked/app", old);
+        if (as_root) {
+            ASSERT_EQ(chown((locked / "app").c_str(), nobody, nobody), 0);
+            ASSERT_EQ(chown(state.c_str(), nobody, nobody), 0);
+        } else {
+            chmod(locked.c_str(), 0555);
+        }
         const ino_t inode = facts_of(locked / "app").st_ino;
 
         PipedProcess::Options options{.program = appgen_program, .directory = directory.path(),
                                       .file_size_limit = param.file_size_limit};
-        if (as_root) options.user = nobody;
+        if (param.state_directory) options.environment = {{"XDG_STATE_HOME", state.string()}};
+        else options.environment = {{"XDG_STATE_HOME", ""}, {"HOME", ""}};
+        if (as_root) run_as_nobody(options, directory);
         const PipedRun run = run_piped(options, example_input_lines("locked/app") + "ab");
         chmod(locked.c_str(), 0755);
         EXPECT_EQ(exit_status_of(run.status), param.status) << param.name << ": wait status " << run.status;
         EXPECT_EQ(run.errors, param.errors) << param.name;
         EXPECT_EQ(entries_of(locked), (Entries{{"app", param.app}})) << param.name;
         EXPECT_EQ(facts_of(locked / "app").st_ino, inode) << param.name;
+        const Entries state_after = param.state_directory ? Entries{{"appgen", "<directory>"}} : Entries{};
+        EXPECT_EQ(entries_of(state), state_after) << param.name << ": the backup gone";
+        if (param.state_directory) {
+            EXPECT_EQ(mode_of(state / "appgen"), 0700u) << param.name;
+        }
     }
 
-    // A file of two names: both hold the new record.
+    // A file of two names: both hold the new record, and the backup beside
+    // them is gone.
     ScratchDirectory directory;
     directory.write("app", "old");
     fs::create_hard_link(directory / "app", directory / "twin");
@@ -398,6 +530,140 @@ TEST(Saving, WhatARenameWouldNotReplaceAsItStandsIsWrittenInPlace) {
     EXPECT_TRUE(exited_with_zero(run.status)) << "wait status " << run.status;
     EXPECT_EQ(entries_of(directory.path()), (Entries{{"app", example_record}, {"twin", example_record}}));
     EXPECT_EQ(facts_of(directory / "app").st_nlink, 2u);
+}
+
+TEST(Saving, AWriteInPlaceThatFailsAfterTheCutPutsTheOldBytesBackOrLeavesThemInTheBackup) {
+    if (!strace_available()) GTEST_SKIP() << "strace is needed to fail the writes";
+    struct FailedWrite {
+        const char* name;
+        const char* when;  // the writes to the file that fail
+        std::string errors;
+        Entries after;
+    };
+    for (const FailedWrite& failed :
+         {FailedWrite{"the record's write", "1", not_saved("app", ENOSPC) + "\n",
+                      {{"app", "old bytes"}, {"twin", "old bytes"}}},
+          FailedWrite{"and the old bytes' write", "1+",
+                      not_saved("app", ENOSPC) + "; written in place, it is left cut; its old contents are in app.~1~\n",
+                      {{"app", ""}, {"app.~1~", "old bytes"}, {"twin", ""}}}}) {
+        ScratchDirectory directory;
+        directory.write("app", "old bytes");
+        fs::create_hard_link(directory / "app", directory / "twin");
+        const std::string file = (directory / "app").string();
+        const PipedRun run = run_piped(
+            {.program = appgen_program, .directory = directory.path(),
+             .wrapper = strace_with({"-o", "/dev/null", "-P", file, "-e", "trace=write", "-e",
+                                     std::string("inject=write:error=ENOSPC:when=") + failed.when})},
+            example_input_lines("app") + "ab");
+        EXPECT_EQ(exit_status_of(run.status), 5) << failed.name << ": wait status " << run.status;
+        EXPECT_EQ(run.errors, failed.errors) << failed.name;
+        EXPECT_EQ(entries_of(directory.path()), failed.after) << failed.name;
+    }
+}
+
+// SIGKILL at the start of any call of the save that changes a file, in
+// turn (what the OOM killer or a power cut could do between two calls):
+// each name holds its old bytes or the whole record, or a backup holds
+// the old bytes; what else is left is a whole record, this user's alone,
+// beside the name, which the next save of the name takes away.
+TEST(Saving, AKillAtAnyCallOfTheSaveLosesNeitherTheOldBytesNorTheRecord) {
+    if (!strace_available()) GTEST_SKIP() << "strace is needed to kill the program at its calls";
+    const bool as_root = geteuid() == 0;
+    struct KillSetup {
+        const char* name;
+        std::vector<std::string> names;  // the file's names, in the names' directory
+        bool locked;                     // a directory that takes no new file: the backup goes to the state directory
+    };
+    const auto setups = std::to_array<KillSetup>({
+        {"replaced by a rename", {"app"}, false},
+        {"written in place, the backup beside it", {"app", "twin"}, false},
+        {"written in place, the backup in the state directory", {"app"}, true},
+    });
+    const auto calls =
+        std::to_array<std::string>({"openat", "mkdir", "write", "ftruncate", "fsync", "linkat", "renameat", "fchmod", "unlinkat"});
+    const std::string old = "old bytes";
+
+    for (const KillSetup& setup : setups) {
+        // What a name's bytes may be; anything else there is told.
+        const auto described = [&](const std::string& bytes) {
+            return bytes == old ? std::string("old") : bytes == example_record ? std::string("record") : "[" + bytes + "]";
+        };
+        for (const std::string& call : calls) {
+            for (int when = 1;; ++when) {
+                const std::string where = std::string(setup.name) + ", " + call + " " + std::to_string(when);
+                const ScratchDirectory directory =
+                    setup.locked && as_root ? ScratchDirectory::reachable_by_all() : ScratchDirectory();
+                const fs::path names_directory = directory / "names";
+                const fs::path state = directory / "state";
+                fs::create_directories(names_directory);
+                fs::create_directory(state);
+                directory.write(fs::relative(names_directory / setup.names[0], directory.path()), old);
+                for (std::size_t i = 1; i < setup.names.size(); ++i)
+                    fs::create_hard_link(names_directory / setup.names[0], names_directory / setup.names[i]);
+                PipedProcess::Options options{.program = appgen_program, .directory = directory.path(),
+                                              .environment = {{"XDG_STATE_HOME", state.string()}}};
+                if (setup.locked && as_root) {
+                    ASSERT_EQ(chown((names_directory / "app").c_str(), nobody, nobody), 0);
+                    ASSERT_EQ(chown(state.c_str(), nobody, nobody), 0);
+                    run_as_nobody(options, directory);
+                } else if (setup.locked) {
+                    chmod(names_directory.c_str(), 0555);
+                }
+                const std::string name = fs::relative(names_directory / "app", directory.path());
+                options.wrapper = strace_with({"-f", "-o", "/dev/null", "-e", "trace=" + call, "-e",
+                                               "inject=" + call + ":signal=SIGKILL:when=" + std::to_string(when)});
+                const PipedRun run = run_piped(options, example_input_lines(name) + "ab");
+                if (!ended_by(run.status, SIGKILL)) {
+                    // Past the last such call: saved.
+                    EXPECT_TRUE(exited_with_zero(run.status)) << where << ": wait status " << run.status;
+                    for (const std::string& each : setup.names)
+                        EXPECT_EQ(described(read_file(names_directory / each)), "record") << where << ": " << each;
+                    break;
+                }
+
+                Entries left = entries_of(names_directory);
+                Entries backups = setup.locked ? entries_of(state) : Entries{};
+                bool old_in_a_backup = false;
+                for (auto entry = left.begin(); entry != left.end();) {
+                    if (entry->first.starts_with("app.~")) {
+                        backups.insert(*entry);
+                        entry = left.erase(entry);
+                    } else {
+                        ++entry;
+                    }
+                }
+                for (const auto& [backup, bytes] : backups)
+                    if (backup != "appgen") old_in_a_backup = old_in_a_backup || bytes == old;
+                std::size_t leftovers = 0;
+                for (const auto& [entry, bytes] : left) {
+                    const bool is_name = std::find(setup.names.begin(), setup.names.end(), entry) != setup.names.end();
+                    if (is_name) {
+                        EXPECT_TRUE(bytes == old || bytes == example_record || old_in_a_backup)
+                            << where << ": " << entry << " holds " << described(bytes);
+                        continue;
+                    }
+                    ++leftovers;
+                    EXPECT_TRUE(entry.starts_with("app.") && entry.size() == 10) << where << ": " << entry;
+                    EXPECT_EQ(described(bytes), "record") << where << ": " << entry;
+                    EXPECT_EQ(mode_of(names_directory / entry), 0600u) << where << ": " << entry;
+                }
+                for (const auto& [backup, bytes] : backups) {
+                    if (backup != "appgen") {
+                        EXPECT_EQ(described(bytes), "old") << where << ": backup " << backup;
+                    }
+                }
+                if (leftovers == 0) continue;
+
+                // The next save of the name takes the leftover away.
+                options.wrapper.clear();
+                const PipedRun again = run_piped(options, example_input_lines(name) + "ab");
+                EXPECT_TRUE(exited_with_zero(again.status)) << where << ": saved again, wait status " << again.status;
+                Entries expected;
+                for (const std::string& each : setup.names) expected[each] = example_record;
+                EXPECT_EQ(entries_of(names_directory), expected) << where << ": saved again";
+            }
+        }
+    }
 }
 
 TEST(Saving, AReplacedFileKeepsItsOwnerGroupAndMode) {
@@ -427,7 +693,7 @@ TEST(Saving, WithoutUnnamedFilesTheNewFileIsNamedBesideTheOld) {
     PipedProcess process({.program = appgen_program, .directory = directory.path(),
                           .wrapper = strace_with({"-o", "/dev/null", "-P", directory.path().string(), "-e",
                                                   "trace=openat", "-e", "inject=openat:error=EOPNOTSUPP:when=1"})});
-    process.send("\rapp\nNightowl\n");
+    process.send("\rapp\n" + std::string(example_answers[0]) + "\n");
     ASSERT_TRUE(process.read_until("\033[1;31mF\033[0;31mu\033[1;30mll"));  // waits for the second answer
     const fs::path unfinished = unfinished_file(process.pid(), directory.path(), "app");
     EXPECT_EQ(unfinished.parent_path(), directory.path()) << "a name of its own beside the old: " << unfinished;
@@ -464,6 +730,7 @@ protected:
 
 TEST_F(TerminalSaving, ANameThatCannotBeUsedIsSaidBelowThePromptWhichAsksAgain) {
     TerminalSession& session = start(appgen_plain_program);
+    session.resize(80, 24);  // enough, however many lines are typed for the name
     press("x");
     std::vector<std::string> title;
     for (int row = 1; row < 20; ++row) title.push_back(session.text(row));
@@ -478,6 +745,14 @@ TEST_F(TerminalSaving, ANameThatCannotBeUsedIsSaidBelowThePromptWhichAsksAgain) 
     EXPECT_EQ(session.cursor_row(), 20);
     for (int row = 1; row < 20; ++row) EXPECT_EQ(session.text(row), title[row - 1]) << "row " << row;
 
+    // Enter alone is taken back: the next name is typed on the prompt's
+    // row, never over the reason.
+    for (int i = 0; i < 6; ++i) line("");
+    press("ok");
+    EXPECT_EQ(session.text(20), padded("Enter Name of Application : ok"));
+    EXPECT_EQ(session.text(21), padded("No such directory"));
+    EXPECT_EQ(session.text(24), padded(""));
+    press("\x7f\x7f");
     line(".");
     EXPECT_EQ(session.text(21), padded("Is a directory")) << "the earlier reason is gone";
     EXPECT_EQ(session.text(20), padded("Enter Name of Application : "));
@@ -563,7 +838,8 @@ TEST_F(SaveFailingAtTheClose, AFullDiskIsSaidAndTheAnswersGoToAnotherName) {
 }
 
 TEST_F(SaveFailingAtTheClose, AFileSizeLimitIsSaidAtEveryNameUntilTheInputEnds) {
-    // A file of two names is written in place, and the limit cuts it.
+    // A file of two names is written in place, and the limit is found
+    // before it is cut.
     directory_.write("app", "old");
     fs::create_hard_link(directory_ / "app", directory_ / "twin");
     TerminalSession::Options options;
@@ -572,9 +848,8 @@ TEST_F(SaveFailingAtTheClose, AFileSizeLimitIsSaidAtEveryNameUntilTheInputEnds) 
     TerminalSession& session = start(options);
     press("x");
     line("app");
-    answer_all_and_expect_the_prompt_saying("File too large, the file is left cut");
-    EXPECT_EQ(session.cell(15, 21).foreground, dark_grey) << "the comma";
-    EXPECT_EQ(directory_.read("twin"), example_record.substr(0, 327));
+    answer_all_and_expect_the_prompt_saying("File too large");
+    EXPECT_EQ(directory_.read("twin"), "old");
     line("other");
     expect_the_prompt_saying("File too large");
     session.type("\x04");

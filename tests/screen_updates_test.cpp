@@ -74,28 +74,34 @@ TEST_F(ScreenUpdates, EveryWaitShowsTheScreenTheConsoleHoldsSentInOneWrite) {
 
 // Typed with the output redirected (appgen > screen.ans): the terminal
 // shows every screen as when nothing is redirected, and the output is the
-// recording that a redirected run writes, byte for byte.
-TEST_F(ScreenUpdates, WithTheOutputRedirectedTheTerminalShowsTheScreensAndTheOutputGetsTheRecording) {
+// recording that a redirected run writes, byte for byte.  With the output
+// closed (appgen >&-) the terminal opened again for the screen is no
+// standard output, and the recording is drawn over nothing.
+TEST_F(ScreenUpdates, WithTheOutputRedirectedOrClosedTheTerminalShowsTheScreensAndTheOutputGetsTheRecording) {
     const RecordedRun run = recorded_example();
-    directory_.write("screen.ans", "");
-    TerminalSession::Options options;
-    options.program = appgen_program;
-    options.output = directory_ / "screen.ans";
-    start(options);
-    expect_shows(run.at_wait(0), "the title");
-    press("\r");
-    expect_shows(run.at_wait(1), "the name");
-    line("app");
-    for (std::size_t i = 0; i < example_answers.size(); ++i) {
-        expect_shows(run.at_wait(2 + i), "answer " + std::to_string(i + 1));
-        line(example_answers[i]);
+    for (const bool closed : {false, true}) {
+        const std::string output = closed ? "closed: " : "redirected: ";
+        directory_.write("screen.ans", "");
+        TerminalSession::Options options;
+        options.program = appgen_program;
+        if (closed) options.output_closed = true;
+        else options.output = directory_ / "screen.ans";
+        start(options);
+        expect_shows(run.at_wait(0), output + "the title");
+        press("\r");
+        expect_shows(run.at_wait(1), output + "the name");
+        line("app");
+        for (std::size_t i = 0; i < example_answers.size(); ++i) {
+            expect_shows(run.at_wait(2 + i), output + "answer " + std::to_string(i + 1));
+            line(example_answers[i]);
+        }
+        expect_shows(run.at_wait(25), output + "the notice");
+        press("n");
+        expect_shows(run.at_wait(26), output + "the credits");
+        expect_clean_end_after("c");
+        EXPECT_EQ(directory_.read("screen.ans"), closed ? "" : run.recording) << output;
+        EXPECT_EQ(directory_.read("app"), example_record) << output;
     }
-    expect_shows(run.at_wait(25), "the notice");
-    press("n");
-    expect_shows(run.at_wait(26), "the credits");
-    expect_clean_end_after("c");
-    EXPECT_EQ(directory_.read("screen.ans"), run.recording);
-    EXPECT_EQ(directory_.read("app"), example_record);
 }
 
 TEST_F(ScreenUpdates, AStoppedRunIsDrawnAgainOnTheContinueAndTheLineGoesOn) {
@@ -248,7 +254,8 @@ TEST_F(ScreenUpdates, WhatIsTypedAheadIsEchoedWhereItIsUsed) {
     const RecordedRun run = recorded_example();
     TerminalSession& session = start(appgen_program);
     // A paste, or a fast typist: the title key, the name and the handle at once.
-    press("\rapp\rNightowl\r");
+    const std::string handle(example_answers[0]);
+    press("\rapp\r" + handle + "\r");
     expect_shows(run.at_wait(3), "the name and the handle echoed");
-    EXPECT_EQ(session.text(1, 1, 17), "Handle :Nightowl ");
+    EXPECT_EQ(session.text(1, 1, 9 + static_cast<int>(handle.size())), "Handle :" + handle + " ");
 }

@@ -86,11 +86,11 @@ TEST(Telnet, AWindowSizeReportGivesTheSizeAndAZeroForgetsIt) {
     Telnet telnet;
     EXPECT_EQ(telnet.window_size(), std::nullopt);
     receive(telnet, command(WILL, NAWS) + std::string{IAC, SB, NAWS, 0, 80, 0, 25, IAC, SE});
-    EXPECT_EQ(telnet.window_size(), (Telnet::WindowSize{80, 25}));
+    EXPECT_EQ(telnet.window_size(), (WindowSize{80, 25}));
     // 255 columns are sent as IAC IAC inside the report.
     const Received received = receive(telnet, std::string{'a', IAC, SB, NAWS, 0, IAC, IAC, 1, 0, IAC, SE, 'b'});
     EXPECT_EQ(received.data, "ab");
-    EXPECT_EQ(telnet.window_size(), (Telnet::WindowSize{255, 256}));
+    EXPECT_EQ(telnet.window_size(), (WindowSize{255, 256}));
     receive(telnet, std::string{IAC, SB, NAWS, 0, 0, 0, 0, IAC, SE});
     EXPECT_EQ(telnet.window_size(), std::nullopt) << "a client that does not know its size";
     receive(telnet, std::string{IAC, SB, NAWS, 0, 80, IAC, SE});

@@ -145,7 +145,9 @@ TEST_F(TerminalFaults, ARunContinuedInTheBackgroundLeavesTheTerminalAloneUntilFg
         SCOPED_TRACE(shell.program);
         TerminalSession::Options options = options_for(shell.program);
         options.arguments = shell.arguments;
-        options.environment = {{"PS1", "$ "}, {"ENV", ""}};
+        // The program's path as the shell's variable, since a path typed in
+        // may hold blanks.
+        options.environment = {{"PS1", "$ "}, {"ENV", ""}, {"PROGRAM", appgen_program.string()}};
         TerminalSession& session = start(options);
         auto shell_prompts = [&session] {
             return session.wait_until([&session] {
@@ -154,7 +156,7 @@ TEST_F(TerminalFaults, ARunContinuedInTheBackgroundLeavesTheTerminalAloneUntilFg
             });
         };
         ASSERT_TRUE(shell_prompts());
-        session.type(appgen_program.string() + "\r");
+        session.type("\"$PROGRAM\"\r");
         ASSERT_TRUE(session.wait_until([&session] { return session.text(18).find("APPLiCATiON") != std::string::npos; }));
         ASSERT_TRUE(session.follow_the_shells_job());
         session.wait_for_input();

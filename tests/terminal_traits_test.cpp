@@ -1,40 +1,26 @@
 // What the terminal's name and the environment tell: the names against
-// terminfo's own word on bce, where this machine has the entry, and the
-// colours that COLORTERM and APPGEN_COLOURS choose.
+// terminfo's own word on bce, in the entries that the terminals ship, and
+// the colours that COLORTERM and APPGEN_COLOURS choose.
 
 #include <array>
-#include <cstdio>
-#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "console/render/terminal_traits.h"
-
-namespace {
-
-// Whether infocmp knows the entry, and whether it has bce.
-std::optional<bool> terminfo_bce(const std::string& name) {
-    const std::string command = "infocmp -1 '" + name + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string entry;
-    char buffer[4096];
-    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) entry.append(buffer, got);
-    if (pclose(pipe) != 0 || entry.empty()) return std::nullopt;
-    return entry.find("\tbce,\n") != std::string::npos;
-}
-
-}  // namespace
+#include "support/terminfo_entry.h"
 
 TEST(TerminalTraits, ATerminalErasesInColourWhereItsTerminfoEntryHasBce) {
     struct Name {
         const char* term;
         bool erases_in_colour;
-        bool as_terminfo = true;  // false: terminfo has bce, the black is painted all the same
+        // false: the terminal does otherwise than its entry's bce says.
+        // kitty erases in the colour in effect, but its entry leaves bce out,
+        // as a line that kitty scrolls in comes in the default colours.
+        bool as_terminfo = true;
     };
     const auto names = std::to_array<Name>({
-        {"xterm", true}, {"xterm-256color", true}, {"xterm-direct", true}, {"xterm-kitty", true},
+        {"xterm", true}, {"xterm-256color", true}, {"xterm-direct", true}, {"xterm-kitty", true, false},
         {"alacritty", true}, {"foot", true}, {"wezterm", true}, {"st-256color", true},
         {"rxvt-unicode-256color", true}, {"putty-256color", true}, {"linux", true}, {"konsole-256color", true},
         {"gnome-256color", true}, {"vte-256color", true}, {"ms-terminal", true}, {"Eterm", true},
@@ -46,9 +32,11 @@ TEST(TerminalTraits, ATerminalErasesInColourWhereItsTerminfoEntryHasBce) {
     });
     for (const Name& name : names) {
         EXPECT_EQ(erases_in_colour(name.term), name.erases_in_colour) << name.term;
-        if (const auto bce = terminfo_bce(name.term)) {
-            EXPECT_EQ(*bce, name.erases_in_colour == name.as_terminfo) << name.term << " in terminfo";
-        }
+        if (*name.term == '\0') continue;
+        const std::string entry = terminfo_entry(name.term);
+        ASSERT_FALSE(entry.empty()) << "no terminfo entry for " << name.term << " in tests/terminfo";
+        const bool bce = entry.find("\tbce,\n") != std::string::npos;
+        EXPECT_EQ(bce, name.erases_in_colour == name.as_terminfo) << name.term << " in terminfo";
     }
 }
 

@@ -20,15 +20,15 @@ constexpr bool down = true, up = false;
 struct RecordCase {
     const char* name;
     WindowsKeyEvent record;
-    std::optional<PcKey> key;
+    std::optional<Key> key;
 };
 
-constexpr PcKey character(std::uint8_t code) { return {code, 0}; }
-constexpr PcKey extended(std::uint8_t scan_code) { return {0, scan_code}; }
+constexpr Key character(std::uint8_t code) { return {code, 0}; }
+constexpr Key extended(std::uint8_t scan_code) { return {0, scan_code}; }
 
 void expect_keys(const std::vector<RecordCase>& cases) {
     for (const RecordCase& c : cases) {
-        const std::optional<PcKey> key = pc_key_of(c.record);
+        const std::optional<Key> key = pc_key_of(c.record);
         EXPECT_EQ(key.has_value(), c.key.has_value()) << c.name;
         if (key && c.key) {
             EXPECT_EQ(*key, *c.key) << c.name << ": " << int{key->code} << ", " << int{key->scan_code};

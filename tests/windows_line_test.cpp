@@ -16,7 +16,6 @@
 
 #include "system/fatal_signals.h"
 #include "console/input/keyboard.h"
-#include "console/keys/windows_key_events.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ std::vector<Key> keys_of(std::string_view typed) {
 class ConsoleKeyboard {
 public:
     explicit ConsoleKeyboard(std::string_view typed)
-        : keyboard_(std::make_unique<TypedKeys>(keys_of(typed)), windows_line_keys(), screen_,
+        : keyboard_(std::make_unique<TypedKeys>(keys_of(typed)), windows_line_keys, screen_,
                     {.before_wait = [] {}, .redraw = [] {}}) {}
 
     std::string word() {

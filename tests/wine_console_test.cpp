@@ -138,11 +138,12 @@ TEST_F(WineConsole, AnApplicantTypingAndEditingLinesGetsTheExampleRecord) {
 
         // Backspace, Left, Right, Home and Delete through the console's key
         // events, and F1, which never enters a line.
-        answer("Nightox\x7fwl", 1);
-        EXPECT_EQ(session.text(1, 1, 17), "Handle :Nightowl ");
+        const std::string handle(example_answers[0]), name(example_answers[1]);
+        answer(handle.substr(0, handle.size() - 2) + "x\x7f" + handle.substr(handle.size() - 2), 1);
+        EXPECT_EQ(session.text(1, 1, 9 + static_cast<int>(handle.size())), "Handle :" + handle + " ");
         EXPECT_EQ(session.cell(9, 1).foreground, dark_grey) << "profile answers echo dark grey";
-        answer("Jo_De\033[Do\033[C\033OP", 2);
-        answer("xOntario\033[H\033[3~", 3);
+        answer(name.substr(0, name.size() - 2) + name.back() + "\033[D" + name[name.size() - 2] + "\033[C\033OP", 2);
+        answer("x" + std::string(example_answers[2]) + "\033[H\033[3~", 3);
         for (std::size_t i = 3; i < 20; ++i) {
             answer(example_answers[i], i + 1);
             if (i == 10) {
@@ -183,7 +184,7 @@ TEST_F(WineConsole, TypedCharactersAndTheFileNameAreTheConsolesOwn) {
     // The name as Windows has it, which wine keeps as UTF-8; the answers CP437.
     const std::string record = directory_.read("caf\u00e9.txt");
     EXPECT_EQ(record.substr(0, 16), "Handle : \x82t\x82\xb0?\r\n");
-    EXPECT_EQ(record.size(), example_record.size() - std::string_view("Nightowl").size() + 5);
+    EXPECT_EQ(record.size(), example_record.size() - example_answers[0].size() + 5);
 }
 
 // Keys typed at the console with the output redirected: the screen on the

@@ -1,5 +1,6 @@
 #include "console/input/input.h"
 
+#include <algorithm>
 #include <utility>
 
 std::uint8_t Input::read_key() {
@@ -14,5 +15,12 @@ std::size_t Input::read_word(std::span<char> destination) {
     // key of a later screen.
     second_code_.reset();
     destination[0] = '\0';
-    return next_word(destination);
+    return std::min(next_word(destination, false), destination.size() - 1);
+}
+
+Input::HeldWord Input::read_held_word(std::span<char> destination) {
+    second_code_.reset();
+    destination[0] = '\0';
+    const std::size_t whole = next_word(destination, true);
+    return {.length = std::min(whole, destination.size() - 1), .cut = whole >= destination.size()};
 }

@@ -10,20 +10,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 
-// What the console does at a wait for input.
-struct WaitHooks {
-    std::function<void()> before_wait;  // shows the screen
-    std::function<void()> redraw;       // the terminal lost its screen: draw it whole
-};
-
-struct Key {
-    std::uint8_t code;  // 0 announces an extended key
-    std::uint8_t scan_code = 0;
-};
+#include "console/keys/pc_keys.h"
 
 class Input {
 public:
@@ -36,6 +26,18 @@ public:
     // - 1 bytes and a terminating zero, and returns its length, which counts
     // any zero bytes in it; an empty word once the input has ended.
     std::size_t read_word(std::span<char> destination);
+
+    // A word that is not to be cut, as a file name, which cut would be
+    // another file's: typed at a terminal, it is never longer than the room
+    // of destination (its echo stops there), and a line without a word is
+    // taken back, so that it is typed where the read began however often
+    // Enter alone is pressed; a redirected input's longer word is cut to
+    // the room, and said to be.
+    struct HeldWord {
+        std::size_t length;  // as read_word's
+        bool cut;            // it went on past the room
+    };
+    HeldWord read_held_word(std::span<char> destination);
     // The words left on the line of the last word are dropped: the next
     // read_word takes the first word of a line yet to come.
     virtual void drop_rest_of_line() = 0;
@@ -50,8 +52,9 @@ private:
     // The next key, Escape once the input has ended.
     virtual Key next_key() = 0;
     // The next word, into a destination of at least one byte that holds an
-    // empty word.
-    virtual std::size_t next_word(std::span<char> destination) = 0;
+    // empty word, as much of it as fits with a terminating zero; returns its
+    // whole length.  A held word is typed no longer than fits.
+    virtual std::size_t next_word(std::span<char> destination, bool held) = 0;
 
     std::optional<std::uint8_t> second_code_;
 };

@@ -1,11 +1,13 @@
 #include "console/input/keyboard.h"
 
+#include <algorithm>
+
 #include "console/input/line_editor.h"
 #include "console/input/signal_keys.h"
 
 namespace {
 
-constexpr unsigned char redraw_key = 12;  // Ctrl-L
+constexpr std::uint8_t redraw_key = pc_keys::control('L');
 
 // A special character that the terminal has switched off never matches.
 bool is(unsigned char special, std::uint8_t code) { return special != 0 && code == special; }
@@ -22,7 +24,7 @@ Key Keyboard::next_key() {
         // A key pressed at a wait for one ends no line: an LF after it is a
         // key of its own.
         line_ends_.forget();
-        if (!key) return {keys::escape};
+        if (!key) return {pc_keys::escape};
         if (key->code != redraw_key) return *key;
         hooks_.redraw();
     }
@@ -44,7 +46,7 @@ std::optional<Key> Keyboard::next_typed_key() {
 // Words
 // ---------------------------------------------------------------------------
 
-std::size_t Keyboard::next_word(std::span<char> destination) {
+std::size_t Keyboard::next_word(std::span<char> destination, bool held) {
     if (ended_) return 0;
     for (;;) {
         while (line_position_ < line_.size() && is_white_space(static_cast<unsigned char>(line_[line_position_])))
@@ -52,23 +54,26 @@ std::size_t Keyboard::next_word(std::span<char> destination) {
         if (line_position_ < line_.size()) {
             std::size_t length = 0;
             while (line_position_ < line_.size() && !is_white_space(static_cast<unsigned char>(line_[line_position_]))) {
-                if (length + 1 < destination.size()) destination[length++] = line_[line_position_];
+                if (length + 1 < destination.size()) destination[length] = line_[line_position_];
+                ++length;
                 ++line_position_;
             }
-            destination[length] = '\0';
+            destination[std::min(length, destination.size() - 1)] = '\0';
             return length;
         }
         if (input_ends_after_line_) {
             ended_ = true;
             return 0;
         }
-        read_line();
+        read_line(held ? destination.size() - 1 : LineEditor::no_room_limit, held);
     }
 }
 
-// A line typed and edited at the cursor, ended by Enter.
-void Keyboard::read_line() {
-    LineEditor editor(echo_);
+// A line typed and edited at the cursor, ended by Enter, its first word no
+// longer than the room.  A held line without a word is taken back at Enter
+// and typed again where it began.
+void Keyboard::read_line(std::size_t first_word_room, bool held) {
+    LineEditor editor(echo_, first_word_room);
     line_.clear();
     line_position_ = 0;
     for (;;) {
@@ -80,6 +85,10 @@ void Keyboard::read_line() {
         }
         const std::uint8_t code = key->code;
         if (LineEnds::is_line_end(code)) {
+            if (held && editor.holds_no_word()) {
+                editor.take_back();
+                continue;
+            }
             line_ = editor.finish();
             return;
         }
@@ -100,7 +109,7 @@ void Keyboard::read_line() {
         } else if (code == redraw_key) {
             hooks_.redraw();
         } else {
-            editor.press(code, key->scan_code);
+            editor.press(*key);
         }
     }
 }

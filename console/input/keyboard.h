@@ -18,19 +18,12 @@
 #include "console/input/input.h"
 #include "console/input/key_source.h"
 #include "console/input/line_ends.h"
+#include "console/input/terminal_keys.h"
+#include "console/input/wait_hooks.h"
 #include "console/screen.h"
 
 class Keyboard final : public Input {
 public:
-    // The terminal's special keys in a line.  A special character of 0 is
-    // none.
-    struct TerminalKeys {
-        unsigned char interrupt = 3;
-        unsigned char quit = 28;
-        unsigned char suspend = 26;
-        unsigned char end_of_file = 4;
-    };
-
     // Typed lines echo into `echo`.
     Keyboard(std::unique_ptr<KeySource> keys, TerminalKeys terminal, Screen& echo, WaitHooks hooks)
         : keys_(std::move(keys)), terminal_(terminal), echo_(echo), hooks_(std::move(hooks)) {}
@@ -39,9 +32,9 @@ public:
 
 private:
     Key next_key() override;
-    std::size_t next_word(std::span<char> destination) override;
+    std::size_t next_word(std::span<char> destination, bool held) override;
     std::optional<Key> next_typed_key();
-    void read_line();
+    void read_line(std::size_t first_word_room, bool held);
 
     std::unique_ptr<KeySource> keys_;
     const TerminalKeys terminal_;

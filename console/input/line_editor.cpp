@@ -13,23 +13,29 @@ namespace {
 enum class Edit : std::uint8_t { backspace, del, left, right, home, end, kill_to_start, rubout_word };
 
 struct EditingKey {
-    std::uint8_t code;
-    std::uint8_t scan_code;  // with code 0: the extended key's PC scan code
+    Key key;
     Edit edit;
 };
 
+using pc_keys::control;
+using pc_keys::extended_key;
+using pc_keys::Extended;
+
 constexpr auto editing_keys = std::to_array<EditingKey>({
-    {8, 0, Edit::backspace},  {127, 0, Edit::backspace},  // the terminal's erase character arrives as 8
-    {0, 83, Edit::del},       {0, 75, Edit::left},         {0, 77, Edit::right},
-    {0, 71, Edit::home},      {1, 0, Edit::home},          // Ctrl-A
-    {0, 79, Edit::end},       {5, 0, Edit::end},           // Ctrl-E
-    {21, 0, Edit::kill_to_start},                          // Ctrl-U
-    {23, 0, Edit::rubout_word},                            // Ctrl-W
+    // The terminal's erase character arrives as Backspace.
+    {{pc_keys::backspace}, Edit::backspace},        {{pc_keys::ctrl_backspace}, Edit::backspace},
+    {extended_key(Extended::del), Edit::del},       {extended_key(Extended::left), Edit::left},
+    {extended_key(Extended::right), Edit::right},   {extended_key(Extended::home), Edit::home},
+    {{control('A')}, Edit::home},                   {extended_key(Extended::end), Edit::end},
+    {{control('E')}, Edit::end},                    {{control('U')}, Edit::kill_to_start},
+    {{control('W')}, Edit::rubout_word},
 });
 
-std::optional<Edit> edit_of(std::uint8_t code, std::uint8_t scan_code) {
-    for (const EditingKey& key : editing_keys)
-        if (key.code == code && (code != 0 || key.scan_code == scan_code)) return key.edit;
+// A character's key is its code alone: a second code comes with 0 only.
+std::optional<Edit> edit_of(Key pressed) {
+    for (const EditingKey& editing : editing_keys)
+        if (editing.key.code == pressed.code && (pressed.code != 0 || editing.key.scan_code == pressed.scan_code))
+            return editing.edit;
     return std::nullopt;
 }
 
@@ -60,18 +66,19 @@ std::size_t cell_of(const Screen& screen) {
 // Editing
 // ---------------------------------------------------------------------------
 
-LineEditor::LineEditor(Screen& screen)
+LineEditor::LineEditor(Screen& screen, std::size_t first_word_room)
     : screen_(screen),
       under_(screen),
       first_cell_(cell_of(screen)),
-      longest_(static_cast<std::size_t>(Screen::width * Screen::height - screen.cursor_column())) {}
+      longest_(static_cast<std::size_t>(Screen::width * Screen::height - screen.cursor_column())),
+      first_word_room_(first_word_room) {}
 
-bool LineEditor::press(std::uint8_t code, std::uint8_t scan_code) {
-    if (is_character(code)) {
-        insert(code);
+bool LineEditor::press(Key key) {
+    if (is_character(key.code)) {
+        insert(key.code);
         return true;
     }
-    const auto edit = edit_of(code, scan_code);
+    const auto edit = edit_of(key);
     if (!edit) return false;
     switch (*edit) {
     case Edit::backspace:
@@ -102,15 +109,28 @@ std::string_view LineEditor::finish() {
     return line_;
 }
 
+void LineEditor::take_back() {
+    line_.clear();
+    position_ = 0;
+    show();
+}
+
 bool LineEditor::holds_no_word() const {
     return std::all_of(line_.begin(), line_.end(), [](char c) { return is_white_space(static_cast<unsigned char>(c)); });
+}
+
+// Whether the line's first word is within its room.
+bool LineEditor::fits(std::string_view line) const {
+    const auto blank = [](char c) { return is_white_space(static_cast<unsigned char>(c)); };
+    const auto word = std::find_if_not(line.begin(), line.end(), blank);
+    return static_cast<std::size_t>(std::find_if(word, line.end(), blank) - word) <= first_word_room_;
 }
 
 void LineEditor::insert(unsigned char character) {
     if (line_.size() == longest_) return;
     std::string longer = line_;
     longer.insert(position_, 1, static_cast<char>(character));
-    if (cells_of(longer) > longest_) return;
+    if (cells_of(longer) > longest_ || !fits(longer)) return;
     line_ = std::move(longer);
     ++position_;
     show();
@@ -123,8 +143,13 @@ std::size_t LineEditor::cells_of(std::string_view line) const {
     return cell - first_cell_;
 }
 
+// An erase that joins two words into a first word past its room changes
+// nothing.
 void LineEditor::erase(std::size_t from, std::size_t to) {
-    line_.erase(from, to - from);
+    std::string shorter = line_;
+    shorter.erase(from, to - from);
+    if (!fits(shorter)) return;
+    line_ = std::move(shorter);
     position_ = from;
 }
 

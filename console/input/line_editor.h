@@ -16,13 +16,16 @@
 // The line is never longer than the screen can show with its first cell
 // still on it: Screen::width * Screen::height - start column cells, and as
 // many characters.  A character past that is refused, so the memory of a
-// line is bounded whatever is typed.
+// line is bounded whatever is typed.  Its first word may be held to a room
+// of its own (a file name's 13 characters): an edit that would make it
+// longer is refused the same way, so that what shows is what is read.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "console/keys/pc_keys.h"
 #include "console/screen.h"
 
 class LineEditor {
@@ -31,10 +34,11 @@ public:
     // the screen shows under the line is kept, so that a character taken
     // back shows it again (the "]" of a skill box comes back after a
     // Backspace).
-    explicit LineEditor(Screen& screen);
+    static constexpr std::size_t no_room_limit = static_cast<std::size_t>(-1);
+    explicit LineEditor(Screen& screen, std::size_t first_word_room = no_room_limit);
 
-    // One key as the key decoder gives it: a CP437 character code, or 0 and
-    // a scan code for an extended key.
+    // One key: a CP437 character code, or 0 and a scan code for an
+    // extended key.
     //
     // Returns true for a key of line editing, which is then taken whether or
     // not it could change anything (Backspace at the line's start, a
@@ -46,18 +50,23 @@ public:
     // Returns false for every other key, which changes nothing, neither the
     // line nor the screen: such keys never enter a line.  Enter is one of
     // them; finish() ends the line.
-    bool press(std::uint8_t code, std::uint8_t scan_code = 0);
+    bool press(Key key);
 
     // Enter: the cursor to the line's end, a line end echoed; returns the
     // line's bytes (CP437, without a line end).  The editor takes no more
     // keys after it.
     std::string_view finish();
 
+    // Everything typed is taken back, and the screen is as it was when the
+    // line began; the line goes on from there.
+    void take_back();
+
     std::string_view text() const { return line_; }
     // Nothing typed, or white space alone.
     bool holds_no_word() const;
 
 private:
+    bool fits(std::string_view line) const;
     void insert(unsigned char character);
     void erase(std::size_t from, std::size_t to);
     std::size_t start_of_word_before(std::size_t position) const;
@@ -68,6 +77,7 @@ private:
     const Screen under_;  // the screen as it was when the line began
     const std::size_t first_cell_;  // the line's, counted from the screen's first
     const std::size_t longest_;     // in characters, and in cells
+    const std::size_t first_word_room_;
     std::string line_;
     std::size_t position_ = 0;  // where the next character goes, 0 to the line's length
 };

@@ -1,19 +1,21 @@
 #include "console/input/redirected_input.h"
 
+#include <algorithm>
+
 Key RedirectedInput::next_key() {
     drop_rest_of_line();
-    if (ended_) return {keys::escape};
+    if (ended_) return {pc_keys::escape};
     for (;;) {
         const auto byte = bytes_.peek();
         if (!byte) {
             ended_ = true;
-            return {keys::escape};
+            return {pc_keys::escape};
         }
         bytes_.drop(1);
         if (line_ends_.second_half(*byte)) continue;
         // A NUL is Ctrl-2, which the PC gives as an extended key of its own.
-        if (*byte == 0) return {0, keys::ctrl_2_scan_code};
-        return {LineEnds::is_line_end(*byte) ? keys::enter : *byte};
+        if (*byte == 0) return {0, pc_keys::ctrl_2_scan_code};
+        return {LineEnds::is_line_end(*byte) ? pc_keys::enter : *byte};
     }
 }
 
@@ -31,7 +33,7 @@ void RedirectedInput::drop_rest_of_line() {
     }
 }
 
-std::size_t RedirectedInput::next_word(std::span<char> destination) {
+std::size_t RedirectedInput::next_word(std::span<char> destination, bool) {
     if (ended_) return 0;
     for (;;) {
         const auto byte = bytes_.peek();
@@ -55,9 +57,10 @@ std::size_t RedirectedInput::next_word(std::span<char> destination) {
             break;
         }
         if (is_white_space(*byte)) break;
-        if (length + 1 < destination.size()) destination[length++] = static_cast<char>(*byte);
+        if (length + 1 < destination.size()) destination[length] = static_cast<char>(*byte);
+        ++length;
         bytes_.drop(1);
     }
-    destination[length] = '\0';
+    destination[std::min(length, destination.size() - 1)] = '\0';
     return length;
 }

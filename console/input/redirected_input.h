@@ -7,20 +7,22 @@
 // the input.  The keys after a word are the bytes after its line.  A byte
 // 26 ends the input, as the end of a DOS text.  Nothing is echoed.
 
+#include <memory>
+
+#include "console/input/byte_queue.h"
 #include "console/input/input.h"
-#include "console/input/key_source.h"
 #include "console/input/line_ends.h"
 
 class RedirectedInput final : public Input {
 public:
-    RedirectedInput(std::unique_ptr<InputDevice> device, WaitHooks hooks)
-        : bytes_(std::move(device), std::move(hooks)) {}
+    RedirectedInput(std::unique_ptr<ByteSource> source, WaitHooks hooks)
+        : bytes_(std::move(source), std::move(hooks)) {}
 
     void drop_rest_of_line() override;
 
 private:
     Key next_key() override;
-    std::size_t next_word(std::span<char> destination) override;
+    std::size_t next_word(std::span<char> destination, bool held) override;
 
     ByteQueue bytes_;
     LineEnds line_ends_;

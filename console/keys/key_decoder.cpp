@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "system/cp437.h"
-#include "console/keys/pc_keys.h"
 
 namespace {
 
@@ -15,7 +14,7 @@ using std::chrono::milliseconds;
 constexpr unsigned char BEL = 7;
 // What the PC stores for a character it lacks.
 constexpr unsigned char unknown_character = '?';
-constexpr unsigned char ESC = keys::escape;
+constexpr unsigned char ESC = pc_keys::escape;
 
 using namespace pc_keys;
 
@@ -152,11 +151,11 @@ StringEnd find_string_end(std::span<const unsigned char> bytes, bool bel_ends) {
 // ---------------------------------------------------------------------------
 
 DecodedKey character(std::uint8_t code, std::size_t length) {
-    return {.outcome = DecodedKey::Outcome::key, .length = length, .code = code};
+    return {.outcome = DecodedKey::Outcome::key, .length = length, .key = {code}};
 }
 
 DecodedKey extended(std::uint8_t scan_code, std::size_t length) {
-    return {.outcome = DecodedKey::Outcome::key, .length = length, .code = 0, .scan_code = scan_code};
+    return {.outcome = DecodedKey::Outcome::key, .length = length, .key = {0, scan_code}};
 }
 
 DecodedKey reject(std::size_t length) { return {.outcome = DecodedKey::Outcome::reject, .length = length}; }
@@ -218,13 +217,13 @@ bool only_digits_and_semicolons(std::span<const unsigned char> bytes) {
 DecodedKey KeyDecoder::decode(std::span<const unsigned char> bytes, milliseconds silence) {
     if (skipping_ != Skipping::nothing) return skip(bytes, silence);
     const unsigned char first = bytes[0];
-    if (first == 0) return extended(keys::ctrl_2_scan_code, 1);
+    if (first == 0) return extended(pc_keys::ctrl_2_scan_code, 1);
     if (first == ESC) return decode_escape(bytes, silence);
     if (first >= 0x80) {
         if (settings_.codeset.utf8()) return decode_utf8(bytes, silence);
         return character(settings_.codeset.typed(first), 1);
     }
-    if (first == settings_.erase_character) return character(keys::backspace, 1);
+    if (first == settings_.erase_character) return character(pc_keys::backspace, 1);
     return character(first, 1);
 }
 
@@ -245,11 +244,11 @@ DecodedKey KeyDecoder::alt_key(unsigned char c) const {
 
 DecodedKey KeyDecoder::decode_escape(std::span<const unsigned char> bytes, milliseconds silence) {
     if (bytes.size() == 1) {
-        if (silence >= settings_.escape_wait) return character(keys::escape, 1);
+        if (silence >= settings_.escape_wait) return character(pc_keys::escape, 1);
         return need_more(settings_.escape_wait - silence);
     }
     const unsigned char introducer = bytes[1];
-    if (introducer == ESC) return character(keys::escape, 1);
+    if (introducer == ESC) return character(pc_keys::escape, 1);
     const bool begins_string = string_introducers.find(static_cast<char>(introducer)) != std::string_view::npos;
     if (introducer != '[' && introducer != 'O' && !begins_string) return alt_key(introducer);
     // An introducer that nothing follows within the wait was typed with

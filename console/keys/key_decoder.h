@@ -37,25 +37,14 @@
 #include <span>
 
 #include "console/codeset.h"
-
-namespace keys {
-
-inline constexpr std::uint8_t escape = 27;
-inline constexpr std::uint8_t enter = 13;
-inline constexpr std::uint8_t backspace = 8;
-// Ctrl-2 (Ctrl-@, Ctrl-Space) sends NUL, which the PC gives as an extended
-// key of its own; a 0 with a 0 after it would be no key at all.
-inline constexpr std::uint8_t ctrl_2_scan_code = 3;
-
-}  // namespace keys
+#include "console/keys/pc_keys.h"
 
 struct DecodedKey {
     enum class Outcome : std::uint8_t { key, need_more, reject };
 
     Outcome outcome = Outcome::need_more;
     std::size_t length = 0;            // bytes taken, for key and reject
-    std::uint8_t code = 0;             // the key's code; 0 announces an extended key
-    std::uint8_t scan_code = 0;        // the second code of an extended key
+    Key key{0};                        // for key
     std::chrono::milliseconds wait{};  // for need_more: further silence before deciding
 
     friend bool operator==(const DecodedKey&, const DecodedKey&) = default;

@@ -1,18 +1,41 @@
 #pragma once
 // ============================================================================
-// PC keys: the extended keys and the codes the PC BIOS gives them
+// PC keys: a key as the PC gives it, and every code the PC BIOS gives
 // ============================================================================
-// A key without a character gives 0 and then a second code: its scan code,
-// or another code where Shift, Ctrl or Alt is held.  A key of the main block
-// typed with Alt gives 0 and its scan code too.  Every way in to the console
-// (a terminal's key strings, a Windows console's key records) ends here.
+// A key with a character gives its CP437 code.  A key without one gives 0
+// and then a second code: its scan code, or another code where Shift, Ctrl
+// or Alt is held.  A key of the main block typed with Alt gives 0 and its
+// scan code too.  Every way in to the console (a terminal's key strings, a
+// Windows console's key records, a redirected input's bytes) ends in a Key,
+// and every key the console reads is one.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 
+struct Key {
+    std::uint8_t code;           // the character's CP437 code; 0 announces an extended key
+    std::uint8_t scan_code = 0;  // the extended key's second code
+
+    friend bool operator==(const Key&, const Key&) = default;
+};
+
 namespace pc_keys {
+
+inline constexpr std::uint8_t escape = 27;
+inline constexpr std::uint8_t enter = 13;
+inline constexpr std::uint8_t backspace = 8;
+// DEL, which the PC gives for Ctrl-Backspace.
+inline constexpr std::uint8_t ctrl_backspace = 127;
+
+// Ctrl and a letter gives the letter's place in the alphabet, Ctrl-C 3;
+// Ctrl with one of the five after Z, [ to _, gives 27 to 31.
+constexpr std::uint8_t control(char key) { return static_cast<std::uint8_t>(key & 0x1F); }
+
+// Ctrl-2 (Ctrl-@, Ctrl-Space) sends NUL, which the PC gives as an extended
+// key of its own; a 0 with a 0 after it would be no key at all.
+inline constexpr std::uint8_t ctrl_2_scan_code = 3;
 
 enum class Extended : std::uint8_t {
     up, down, left, right, home, end, insert, del, page_up, page_down,
@@ -66,6 +89,10 @@ constexpr std::uint8_t scan_code_of(Extended key, unsigned modifiers) {
     if (modifiers & ctrl) return codes.with_ctrl;
     if (modifiers & shift) return codes.shifted;
     return codes.plain;
+}
+
+constexpr Key extended_key(Extended key, unsigned modifiers = no_modifier) {
+    return {0, scan_code_of(key, modifiers)};
 }
 
 struct AltKey {

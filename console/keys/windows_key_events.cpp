@@ -3,8 +3,6 @@
 #include <array>
 
 #include "system/cp437.h"
-#include "console/keys/key_decoder.h"
-#include "console/keys/pc_keys.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -79,12 +77,12 @@ bool is_keypad_digit_with_alt(const WindowsKeyEvent& event, unsigned modifiers) 
            (code >= virtual_key::prior && code <= virtual_key::down);
 }
 
-constexpr PcKey character(std::uint8_t code) { return {code, 0}; }
-constexpr PcKey extended(std::uint8_t scan_code) { return {0, scan_code}; }
+constexpr Key character(std::uint8_t code) { return {code, 0}; }
+constexpr Key extended(std::uint8_t scan_code) { return {0, scan_code}; }
 
 // A UTF-16 unit as the PC would have it.  Every character past U+FFFF is
 // one the PC lacks: a pair of surrogates gives one '?', at its second half.
-std::optional<PcKey> from_utf16(char16_t unit) {
+std::optional<Key> from_utf16(char16_t unit) {
     if (unit >= 0xD800 && unit <= 0xDBFF) return std::nullopt;
     if (unit >= 0xDC00 && unit <= 0xDFFF) return character('?');
     return character(cp437::from_unicode(unit).value_or('?'));
@@ -92,7 +90,7 @@ std::optional<PcKey> from_utf16(char16_t unit) {
 
 }  // namespace
 
-std::optional<PcKey> pc_key_of(const WindowsKeyEvent& event) {
+std::optional<Key> pc_key_of(const WindowsKeyEvent& event) {
     // The one record coming up that counts: Alt's, with the character that
     // the keypad digits typed under it spelled.
     if (!event.key_down) {
@@ -104,10 +102,10 @@ std::optional<PcKey> pc_key_of(const WindowsKeyEvent& event) {
     if (auto key = extended_key_of(event.virtual_key)) return extended(pc_keys::scan_code_of(*key, modifiers));
 
     // Wine 8 gives Escape without its character.
-    if (event.virtual_key == virtual_key::escape) return character(keys::escape);
+    if (event.virtual_key == virtual_key::escape) return character(pc_keys::escape);
     if (event.character == 0) {
         if (event.virtual_key == virtual_key::digit_2 && (modifiers & pc_keys::ctrl))
-            return extended(keys::ctrl_2_scan_code);
+            return extended(pc_keys::ctrl_2_scan_code);
         return std::nullopt;  // a modifier, a lock key, a dead key, or a key the PC lacks
     }
     // Alt without Ctrl makes a key of the main block an extended key.  Ctrl
@@ -117,8 +115,4 @@ std::optional<PcKey> pc_key_of(const WindowsKeyEvent& event) {
             return extended(*code);
     }
     return from_utf16(event.character);
-}
-
-Keyboard::TerminalKeys windows_line_keys() {
-    return {.interrupt = 3, .quit = 0, .suspend = 0, .end_of_file = 26};
 }

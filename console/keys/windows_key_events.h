@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/input/keyboard.h"
+#include "console/keys/pc_keys.h"
 
 // The fields of a KEY_EVENT_RECORD that decide the key, as plain integers.
 struct WindowsKeyEvent {
@@ -29,19 +29,7 @@ inline constexpr std::uint32_t right_alt = 0x0001, left_alt = 0x0002, right_ctrl
                                enhanced_key = 0x0100;
 }  // namespace control_key
 
-struct PcKey {
-    std::uint8_t code;       // the character's CP437 code; 0 announces an extended key
-    std::uint8_t scan_code;  // the extended key's second code
-
-    friend bool operator==(const PcKey&, const PcKey&) = default;
-};
-
 // The key a record gives, if any: none for a key coming up, a modifier or
 // lock key on its own, a dead key, the first half of a surrogate pair, or a
 // key the PC has no code for.
-std::optional<PcKey> pc_key_of(const WindowsKeyEvent& event);
-
-// The special keys of a console's line, as in Windows' own line input:
-// Ctrl-C ends the run, and Ctrl-Z on an empty line ends the input.  Windows
-// has neither a quit nor a suspend key.
-Keyboard::TerminalKeys windows_line_keys();
+std::optional<Key> pc_key_of(const WindowsKeyEvent& event);

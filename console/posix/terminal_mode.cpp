@@ -8,11 +8,10 @@
 
 namespace {
 
-constexpr char SGR_reset[] = "\033[0m";
-
 // Shared with the handlers; set before they are installed.
 int mode_terminal = -1;    // the keys', in key mode
 int colour_terminal = -1;  // the screen's
+std::string_view shared_colours_reset;  // the screen dialect's, constant
 termios shared_own_modes;
 termios key_modes;
 volatile sig_atomic_t redraw_requested = 0;
@@ -40,7 +39,8 @@ void reset_colours() {
     const int flags = fcntl(colour_terminal, F_GETFL);
     if (flags < 0) return;
     fcntl(colour_terminal, F_SETFL, flags | O_NONBLOCK);
-    [[maybe_unused]] const ssize_t ignored = write(colour_terminal, SGR_reset, sizeof SGR_reset - 1);
+    [[maybe_unused]] const ssize_t ignored =
+        write(colour_terminal, shared_colours_reset.data(), shared_colours_reset.size());
     fcntl(colour_terminal, F_SETFL, flags);
 }
 
@@ -112,10 +112,11 @@ bool in_background_of(int terminal) {
     return foreground >= 0 && foreground != getpgrp();
 }
 
-TerminalMode::TerminalMode(int keys, int screen) {
+TerminalMode::TerminalMode(int keys, int screen, std::string_view colours_reset) {
     const bool typed = isatty(keys) && tcgetattr(keys, &own_modes_) == 0;
     if (!typed && screen < 0) return;
     colour_terminal = screen;
+    shared_colours_reset = colours_reset;
     if (typed) {
         shared_own_modes = own_modes_;
         key_modes = own_modes_;

@@ -18,6 +18,7 @@
 // through one.
 
 #include <csignal>
+#include <string_view>
 #include <termios.h>
 
 // Whether the program runs in the background of that terminal: another
@@ -28,8 +29,9 @@ class TerminalMode {
 public:
     // Key mode on the keys' descriptor, if it is a terminal; else nothing
     // changes.  The screen's terminal, if any (-1: none), gets its own
-    // colours back wherever the terminal gets its modes back.
-    TerminalMode(int keys, int screen);
+    // colours back wherever the terminal gets its modes back: its
+    // dialect's `colours_reset`, which must outlive the run.
+    TerminalMode(int keys, int screen, std::string_view colours_reset);
     ~TerminalMode();
     TerminalMode(const TerminalMode&) = delete;
     TerminalMode& operator=(const TerminalMode&) = delete;

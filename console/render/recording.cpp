@@ -1,18 +1,14 @@
 #include "console/render/recording.h"
 
+#include "console/render/ecma48.h"
+
 namespace {
+
+using ecma48::append_number;
+namespace sgr = ecma48::sgr;
 
 // The PC's line end, on every system.
 constexpr std::string_view line_end = "\r\n";
-
-// A recording clears as the PC's texts do, so that an ANSI viewer replays
-// it: the colour reset, the whole screen erased, the cursor home.
-constexpr std::string_view recorded_clear = "\033[0m\033[2J\033[H";
-
-void append_number(std::string& out, int n) {
-    if (n >= 10) append_number(out, n / 10);
-    out += static_cast<char>('0' + n % 10);
-}
 
 }  // namespace
 
@@ -20,7 +16,7 @@ void Recording::write_text(std::string_view text) {
     reader_.read(
         text, [](std::string_view) {},
         [this](char final_byte, std::string_view parameters) {
-            if (final_byte == 'm') attribute_ = Screen::after_sgr(attribute_, parameters);
+            if (final_byte == ecma48::SGR) attribute_ = Screen::after_sgr(attribute_, parameters);
         });
     for (std::size_t line_feed; (line_feed = text.find('\n')) != std::string_view::npos;) {
         out_.append(text.substr(0, line_feed)).append(line_end);
@@ -29,23 +25,27 @@ void Recording::write_text(std::string_view text) {
     out_.append(text);
 }
 
-// Then the colour in effect, as the PC's texts say it: "\033[0;1;31;41m".
+// A recording clears as the PC's texts do, so that an ANSI viewer replays
+// it: the colour reset, the whole screen erased, the cursor home; then the
+// colour in effect, as the PC's texts say it: "\033[0;1;31;41m".
 void Recording::clear_screen() {
     using namespace pc_colour;
-    out_ += recorded_clear;
-    out_ += "\033[0";
-    if (foreground(attribute_) & bright) out_ += ";1";
-    out_ += ";3";
-    append_number(out_, to_ansi[foreground(attribute_) & 0x07]);
-    out_ += ";4";
-    append_number(out_, to_ansi[background(attribute_)]);
-    out_ += 'm';
+    out_ += ecma48::SGR_reset;
+    out_ += ecma48::ED_whole_screen;
+    out_ += ecma48::cursor_home;
+    ecma48::Sgr selection(out_);
+    selection << sgr::reset;
+    if (foreground(attribute_) & bright) selection << sgr::bold;
+    selection << sgr::foreground + to_ansi[foreground(attribute_) & 0x07]
+              << sgr::background + to_ansi[background(attribute_)];
+    selection.end();
 }
 
+// Both numbers, as the PC's texts write them.
 void Recording::move_cursor(int column, int row) {
-    out_ += "\033[";
+    out_ += ecma48::CSI;
     append_number(out_, row);
     out_ += ';';
     append_number(out_, column);
-    out_ += 'H';
+    out_ += ecma48::CUP;
 }

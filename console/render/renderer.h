@@ -3,11 +3,11 @@
 // Renderer: what shows the console's screen on a terminal
 // ============================================================================
 // The console keeps the PC's screen in memory, and a renderer shows it on
-// the terminal at hand: the VT renderer with escape sequences in the
-// terminal's bytes (vt_renderer.h), a Windows console through its API
-// (windows/console_renderer.h).  The console calls update once before each
-// wait for input, so that what the terminal shows changes once a wait, and
-// a renderer sends only what changed since.
+// the terminal at hand: the diff engine in the bytes of the terminal's
+// dialect, VT or ANSI.SYS (diff_renderer.h, dialect.h), a Windows console
+// through its API (windows/console_renderer.h).  The console calls update
+// once before each wait for input, so that what the terminal shows changes
+// once a wait, and a renderer sends only what changed since.
 
 #include "console/screen.h"
 

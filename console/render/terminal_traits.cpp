@@ -7,7 +7,9 @@ namespace {
 
 // The families of terminal names whose terminfo entries lack bce.  A name
 // is of a family where it begins with the family's name and goes on with
-// anything but a letter: vt100 and vt220 are of "vt", vte is not.
+// anything but a letter: vt100 and vt220 are of "vt", vte is not.  kitty's
+// entry lacks bce too, for the lines that kitty scrolls in, but its erases
+// fill in the colour in effect, which is all that the drawing asks of bce.
 constexpr auto erasing_in_default_colours = std::to_array<std::string_view>({
     "screen", "tmux", "vt", "ansi", "eterm", "kterm", "cygwin", "xterm-color",
 });

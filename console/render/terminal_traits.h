@@ -1,13 +1,23 @@
 #pragma once
 // ============================================================================
-// Terminal traits: what the terminal's name and the environment tell of it
+// Terminal traits: what a terminal does that its dialect does not say
 // ============================================================================
-// A terminal cannot be asked what it does, so the console goes by what its
-// environment says: TERM names the terminal and with it whether an erase
-// fills in colour, COLORTERM says whether it takes 24-bit colour, and
-// APPGEN_COLOURS is the user's own word on the colours (appgen(6)).
+// Terminals of one dialect differ in how they erase and in what their line
+// does to a line feed.  A terminal cannot be asked, so the console goes by
+// what its environment says: TERM names the terminal and with it whether
+// an erase fills in colour, COLORTERM says whether it takes 24-bit colour,
+// and APPGEN_COLOURS is the user's own word on the colours (appgen(6)).
 
 #include <string_view>
+
+struct TerminalTraits {
+    // Whether an erase leaves its cells in the background colour in effect;
+    // where not, the renderer writes the PC's black blanks itself.
+    bool erases_in_colour = true;
+    // Whether the line turns LF into CR LF (a terminal's output processing,
+    // a door's line).
+    bool line_feed_returns = true;
+};
 
 // Whether an erase (ED, EL) leaves its cells in the background colour in
 // effect, as terminfo's bce says of a terminal of that name.  GNU screen,

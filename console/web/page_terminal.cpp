@@ -27,7 +27,7 @@ void write(std::string_view bytes) { page_terminal_write(bytes.data(), static_ca
 
 void say(std::string_view words) { page_terminal_say(words.data(), static_cast<int>(words.size())); }
 
-Size size() { return {page_terminal_columns(), page_terminal_rows()}; }
+WindowSize size() { return {page_terminal_columns(), page_terminal_rows()}; }
 
 Wait wait(int limit_ms) { return static_cast<Wait>(page_terminal_wait(limit_ms)); }
 

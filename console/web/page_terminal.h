@@ -9,15 +9,14 @@
 #include <cstddef>
 #include <string_view>
 
+#include "console/window_size.h"
+
 namespace page_terminal {
 
 // The terminal parses these bytes, UTF-8 and VT sequences, as they come.
 void write(std::string_view bytes);
 
-struct Size {
-    int columns, rows;
-};
-Size size();
+WindowSize size();
 
 enum class Wait { keys = 1, timed_out = 0, resized = 2, ended = -1 };
 

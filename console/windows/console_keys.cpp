@@ -35,8 +35,8 @@ std::optional<Key> WindowsConsoleKeys::next_key() {
         if (event.EventType == WINDOW_BUFFER_SIZE_EVENT) {
             hooks_.redraw();
         } else if (event.EventType == KEY_EVENT) {
-            if (const std::optional<PcKey> key = pc_key_of(key_event_of(event.Event.KeyEvent))) {
-                repeated_ = Key{key->code, key->scan_code};
+            if (const std::optional<Key> key = pc_key_of(key_event_of(event.Event.KeyEvent))) {
+                repeated_ = *key;
                 repeats_left_ = std::max<WORD>(event.Event.KeyEvent.wRepeatCount, 1);
             }
         }

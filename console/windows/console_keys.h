@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "console/input/key_source.h"
+#include "console/input/wait_hooks.h"
 
 class WindowsConsoleKeys final : public KeySource {
 public:

@@ -12,10 +12,13 @@ using record_files::NameStatus;
 
 std::optional<Refusal> refusal_of(const NameStatus& status) {
     if (status.others_link) return Refusal::others_link;
+    if (status.directory_removed) return Refusal::directory_removed;
+    if (status.kernel_file) return Refusal::kernel_file;
     switch (status.kind) {
         case NameStatus::Kind::missing: return std::nullopt;
         case NameStatus::Kind::regular:
             if (status.program_stream) return Refusal::program_stream;
+            if (status.others_file) return Refusal::others_file;
             return status.owner_may_write ? std::nullopt : std::optional(Refusal::read_only);
         case NameStatus::Kind::directory: return Refusal::directory;
         case NameStatus::Kind::other: return Refusal::not_a_regular_file;
@@ -25,6 +28,27 @@ std::optional<Refusal> refusal_of(const NameStatus& status) {
 
 }  // namespace
 
+// A line for each row of the form, its label and an answer within the
+// row's room and without white space, CR LF between them and nothing more.
+bool is_whole_record(std::string_view bytes) {
+    for (const Question& question : form) {
+        std::string_view label = question.label;
+        if (label.starts_with('\n')) {
+            if (!bytes.starts_with(record_line_end)) return false;
+            bytes.remove_prefix(record_line_end.size());
+            label.remove_prefix(1);
+        }
+        if (!bytes.starts_with(label)) return false;
+        bytes.remove_prefix(label.size());
+        std::size_t answer = 0;
+        while (answer < bytes.size() && std::string_view(" \t\n\v\f\r").find(bytes[answer]) == std::string_view::npos)
+            ++answer;
+        if (answer >= question.capacity) return false;
+        bytes.remove_prefix(answer);
+    }
+    return bytes.empty();
+}
+
 // ---------------------------------------------------------------------------
 // The record
 // ---------------------------------------------------------------------------
@@ -33,7 +57,7 @@ ApplicationRecord::~ApplicationRecord() {
     if (state_ == State::open) record_files::discard(file_);
 }
 
-void ApplicationRecord::open_record(std::string_view name) {
+void ApplicationRecord::open_record(std::string_view name, bool cut) {
     using Step = SaveFailure::Step;
     if (state_ == State::open) record_files::discard(file_);
     name_ = name;
@@ -41,6 +65,7 @@ void ApplicationRecord::open_record(std::string_view name) {
     state_ = State::failed;
 
     if (name.empty()) return fail({.step = Step::check_name, .refusal = Refusal::no_name});
+    if (cut) return fail({.step = Step::check_name, .refusal = Refusal::too_long});
     // A zero byte would cut the name short in every call below.
     if (name.find('\0') != std::string_view::npos) return fail({.step = Step::check_name, .refusal = Refusal::zero_byte});
     if (saving_ == Saving::new_plain_file) return open_new_plain_file();
@@ -51,7 +76,10 @@ void ApplicationRecord::open_record(std::string_view name) {
     final_mode_ = status.kind == NameStatus::Kind::regular ? status.mode : record_files::new_file_mode();
     target_ = status.target;
 
-    if (const int error = record_files::start(status, file_)) return fail({.step = Step::create, .error = error});
+    if (const int error = record_files::start(status, file_)) {
+        if (file_.no_backup) return fail({.step = Step::create, .error = error, .refusal = Refusal::no_backup});
+        return fail({.step = Step::create, .error = error});
+    }
     buffered_ = 0;
     state_ = State::open;
 }
@@ -73,7 +101,7 @@ void ApplicationRecord::open_new_plain_file() {
 
 void ApplicationRecord::append_answer(QuestionKey key, std::string_view answer) {
     if (state_ != State::open) return;
-    put(record_labels[static_cast<std::size_t>(key)].label);
+    put(form[static_cast<std::size_t>(key)].label);
     put(answer);
 }
 
@@ -81,9 +109,10 @@ void ApplicationRecord::close_record() {
     if (state_ == State::open) write_block();
     if (state_ == State::open) {
         std::string kept_in;
-        if (const int error = record_files::finish(file_)) {
+        if (const int error = record_files::finish(file_, target_)) {
             drop_unfinished(SaveFailure::Step::flush, error);
-        } else if (const int error = record_files::put_in_place(file_, target_, final_mode_, kept_in)) {
+        } else if (const int error =
+                       record_files::put_in_place(file_, target_, final_mode_, kept_in, is_whole_record)) {
             keep_answers_in(std::move(kept_in));
             fail({.step = SaveFailure::Step::rename, .error = error});
         } else {
@@ -126,8 +155,9 @@ void ApplicationRecord::fail(SaveFailure failure) {
 // unless it was being written in place.
 void ApplicationRecord::drop_unfinished(SaveFailure::Step step, int error) {
     const bool left_cut = file_.cut;
+    std::string old_kept_in = std::move(file_.old_kept_in);
     record_files::discard(file_);
-    fail({.step = step, .error = error, .left_cut = left_cut});
+    fail({.step = step, .error = error, .left_cut = left_cut, .old_kept_in = std::move(old_kept_in)});
 }
 
 // One file at most holds the answers outside their name, and none once
@@ -136,9 +166,3 @@ void ApplicationRecord::keep_answers_in(std::string path) {
     if (!kept_in_.empty() && kept_in_ != path) record_files::remove_kept(kept_in_);
     kept_in_ = std::move(path);
 }
-
-static_assert([] {
-    for (std::size_t i = 0; i < record_labels.size(); ++i)
-        if (static_cast<std::size_t>(record_labels[i].key) != i) return false;
-    return true;
-}(), "record labels are looked up by their key's place");

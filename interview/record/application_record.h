@@ -8,7 +8,8 @@
 // grows (record_files.h says where it lies).  The close flushes it to the
 // disk and renames it over the name, so that the name holds its old
 // contents or the whole record, never a part of one.  A name that a rename
-// would not replace as it stands is written in place at the close instead.
+// would not replace as it stands is written in place at the close instead,
+// its old bytes in a backup until the record is on the disk.
 // In a board's folder (a door's run) the name must be a plain file name, and
 // the record is made under it exclusively: no file is ever replaced, and of
 // two callers who chose one name, one gets it.  Whatever keeps the answers
@@ -22,50 +23,19 @@
 #include <string_view>
 #include <sys/types.h>
 
-#include "interview/question_key.h"
+#include "interview/form.h"
 #include "interview/record/record_files.h"
 
-struct RecordLabel {
-    QuestionKey key;
-    std::string_view label;
-};
-
 // The record's line end on the disk, on every system: the PC's.  Its text
-// holds a line feed for each, as the labels do.
+// holds a line feed for each, as the form's labels do.
 inline constexpr std::string_view record_line_end = "\r\n";
-
-// Every label but the first starts the record's next line.
-inline constexpr std::array<RecordLabel, question_count> record_labels = {{
-    {QuestionKey::handle, "Handle : "},
-    {QuestionKey::full_name, "\nName : "},
-    {QuestionKey::state, "\nState : "},
-    {QuestionKey::country, "\nCountry : "},
-    {QuestionKey::voice_number, "\nPhone : "},
-    {QuestionKey::birth_date, "\nDOB : "},
-    {QuestionKey::computer, "\nComputer : "},
-    {QuestionKey::computer_type, "\nType : "},
-    {QuestionKey::modem_rate, "\nModem : "},
-    {QuestionKey::underground_time, "\nUnderground : "},
-    {QuestionKey::phreaking, "\nPhreak : "},
-    {QuestionKey::anarchy, "\nAnarchy : "},
-    {QuestionKey::hacking, "\nHacking : "},
-    {QuestionKey::virii, "\nVirrii : "},
-    {QuestionKey::cracking, "\nCrack : "},
-    {QuestionKey::training, "\nTrain : "},
-    {QuestionKey::carding, "\nCard : "},
-    {QuestionKey::vmb_hacking, "\nVMB Hacking : "},
-    {QuestionKey::coding, "\nCoding : "},
-    {QuestionKey::vga_graphics, "\nVGA Grafix : "},
-    {QuestionKey::recent_1, "\n : "},
-    {QuestionKey::recent_2, "\n : "},
-    {QuestionKey::recent_3, "\n : "},
-}};
 
 // Names that are refused before anything is opened: a file of one of these
 // would hang the run, write to a device, or take away what is not the
 // applicant's to replace.
 enum class Refusal {
-    no_name, zero_byte, directory, not_a_regular_file, others_link, program_stream, read_only, not_plain, exists,
+    no_name, too_long, zero_byte, directory, not_a_regular_file, others_link, others_file, kernel_file, directory_removed,
+    program_stream, read_only, no_backup, not_plain, exists,
 };
 
 // What kept the answers from the file of their name.
@@ -76,7 +46,11 @@ struct SaveFailure {
     std::optional<Refusal> refusal{};  // or why the name was refused
     std::string kept_in{};             // a file that holds the answers, left by a rename that failed
     bool left_cut = false;             // the name, written in place, holds a part of the record
+    std::string old_kept_in{};         // then the backup that holds its old bytes
 };
+
+// Whether a file's bytes are a record as this program writes it, whole.
+bool is_whole_record(std::string_view bytes);
 
 class ApplicationRecord {
 public:
@@ -97,8 +71,9 @@ public:
 
     // Starts the new file for the name.  A name that cannot be used fails
     // the record, and another may then be tried; so may another after a
-    // close that failed, for the same answers again.
-    void open_record(std::string_view name);
+    // close that failed, for the same answers again.  A name cut from a
+    // longer word is refused: it is another file's.
+    void open_record(std::string_view name, bool cut = false);
     // Puts the key's record label and then the answer into the record.
     void append_answer(QuestionKey key, std::string_view answer);
     // Writes out what is held back and puts the file in place of the name.

@@ -6,13 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "example.h"  // example_answers, example_record: tests/example/, as the build was configured
+
 inline const std::filesystem::path appgen_program = APPGEN_PROGRAM;
 inline const std::filesystem::path appgen_plain_program = APPGEN_PLAIN_PROGRAM;
-
-inline constexpr std::array<std::string_view, 23> example_answers = {
-    "Nightowl", "Jo_Doe", "Ontario", "Canada", "555-0142", "01/02/75", "386DX", "386/33",
-    "14.4k", "2yrs", "X", "-", "X", "-", "X", "-", "-", "-", "X", "X", "nothing", "much", "lately",
-};
 
 struct AnswerCell {
     int column, row;
@@ -24,14 +21,6 @@ inline constexpr std::array<AnswerCell, 23> answer_cells = {{
     {44, 11}, {44, 12}, {44, 13}, {44, 14}, {44, 15}, {44, 16}, {44, 17}, {44, 18}, {44, 19}, {44, 20},
     {2, 2}, {2, 3}, {2, 4},
 }};
-
-// The file those answers give: 306 bytes of text and 22 carriage returns.
-inline const std::string example_record =
-    "Handle : Nightowl\r\nName : Jo_Doe\r\nState : Ontario\r\nCountry : Canada\r\n"
-    "Phone : 555-0142\r\nDOB : 01/02/75\r\nComputer : 386DX\r\nType : 386/33\r\n"
-    "Modem : 14.4k\r\nUnderground : 2yrs\r\nPhreak : X\r\nAnarchy : -\r\nHacking : X\r\n"
-    "Virrii : -\r\nCrack : X\r\nTrain : -\r\nCard : -\r\nVMB Hacking : -\r\nCoding : X\r\n"
-    "VGA Grafix : X\r\n : nothing\r\n : much\r\n : lately";
 
 // The record labels in file order, for records built in a test.
 inline constexpr std::array<std::string_view, 23> record_line_starts = {

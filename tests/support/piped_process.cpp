@@ -59,7 +59,7 @@ PipedProcess::PipedProcess(const Options& options) {
         fcntl(input_pipe[0], F_SETFL, O_NONBLOCK);
         fcntl(output_pipe[1], F_SETFL, O_NONBLOCK);
     }
-    const CommandLine command(options.program, {}, options.wrapper);
+    const CommandLine command(options.program, options.arguments, options.wrapper);
 
     pid_ = fork();
     if (pid_ == 0) {
@@ -76,7 +76,9 @@ PipedProcess::PipedProcess(const Options& options) {
         if (options.user && (setgroups(0, nullptr) != 0 || setgid(*options.user) != 0 || setuid(*options.user) != 0))
             _exit(126);
         signal(SIGPIPE, SIG_DFL);
-        start_in(options.directory, {{"LANG", "C.UTF-8"}}, command);
+        Environment environment = options.environment;
+        environment.emplace_back("LANG", "C.UTF-8");
+        start_in(options.directory, environment, command);
     }
     close(input_pipe[0]);
     close(output_pipe[1]);

@@ -16,10 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "support/child_process.h"
+
 class PipedProcess {
 public:
     struct Options {
         std::filesystem::path program;
+        std::vector<std::string> arguments{};
         std::filesystem::path directory;
         std::optional<std::filesystem::path> input_file{};  // instead of the input pipe
         bool output_reader_gone = false;  // the output pipe's reader closed before the start
@@ -30,6 +33,7 @@ public:
         std::vector<std::string> wrapper{};  // a command that runs the program, such as strace
         std::optional<rlim_t> file_size_limit{};  // RLIMIT_FSIZE, in bytes
         std::optional<uid_t> user{};              // run as this user, with a group of the same number (by root)
+        Environment environment{};                // set besides the locale
     };
 
     explicit PipedProcess(const Options& options);

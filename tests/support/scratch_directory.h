@@ -1,12 +1,18 @@
 #pragma once
 // A fresh directory for one test, removed with everything in it afterwards.
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 
 class ScratchDirectory {
 public:
     ScratchDirectory();
+    // One that every user may reach, for a program run as another user:
+    // 0755, in a folder that others may pass through from the root down,
+    // which a TMPDIR of the user's own (libpam-tmpdir's) is not.
+    static ScratchDirectory reachable_by_all();
     ~ScratchDirectory();
     ScratchDirectory(const ScratchDirectory&) = delete;
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
@@ -21,5 +27,7 @@ public:
     std::size_t entry_count() const;
 
 private:
+    ScratchDirectory(const std::filesystem::path& in, mode_t mode);
+
     std::filesystem::path path_;
 };

@@ -136,6 +136,7 @@ TerminalSession::TerminalSession(const Options& options) {
             dup2(output, 1);
             close(output);
         }
+        if (options.output_closed) close(1);
         if (options.ignore_hangup) signal(SIGHUP, SIG_IGN);
         if (options.file_size_limit) {
             const rlimit limit{*options.file_size_limit, *options.file_size_limit};

@@ -59,6 +59,7 @@ public:
         std::vector<int> keys_switched_off{};       // special characters undefined (stty intr undef): VINTR, ...
         std::string typed_before_start{};           // keys typed before the program starts, in the terminal's modes
         std::optional<std::filesystem::path> output;  // standard output redirected there
+        bool output_closed = false;                   // started with descriptor 1 closed (appgen >&-)
         std::optional<rlim_t> file_size_limit;        // RLIMIT_FSIZE, in bytes
         std::vector<std::pair<std::string, std::string>> environment{};  // set for the program
     };

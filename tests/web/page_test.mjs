@@ -46,10 +46,10 @@ const character = (text) => ({ character: text });  // as a phone's keyboard giv
 const compose = (text) => ({ compose: text });  // through an input method (Chromium's IME)
 const line = (text) => [type(text), press('Enter')];
 
-const EXAMPLE = [
-  'Nightowl', 'Jo_Doe', 'Ontario', 'Canada', '555-0142', '01/02/75', '386DX', '386/33', '14.4k', '2yrs',
-  'X', '-', 'X', '-', 'X', '-', '-', '-', 'X', 'X', 'nothing', 'much', 'lately',
-];
+// The example application's 23 answers: the words of tests/example/answers.txt
+// after the title's key and the file's name.
+const EXAMPLE = readFileSync(new URL('../example/answers.txt', import.meta.url), 'latin1')
+  .slice(1).trim().split(/\s+/).slice(1, 24);
 
 // A phone, upright.
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
@@ -72,7 +72,7 @@ const CASES = [
       ...line('.'),
       // "ap.txt", then a p put in after the a: app.txt
       type('ap.txt'), press('Home'), press('ArrowRight'), type('p'), press('End'), press('Enter'),
-      type('Nightowl foo'), ctrl('w'), press('Enter'),
+      type(`${EXAMPLE[0]} foo`), ctrl('w'), press('Enter'),
       ...line(EXAMPLE[1]),
       type('Ottawa'), ctrl('u'), ...line('Québec'),  // é is CP437's 130 in the file
       type('Canadaa'), press('ArrowLeft'), press('Delete'), press('Enter'),
@@ -86,7 +86,7 @@ const CASES = [
   {
     name: 'appgen-plain: Ctrl-D ends the input, and the answers so far are saved',
     program: 'appgen-plain',
-    steps: [type('x'), ...line('plän.txt'), ...line('Nightowl'), ctrl('d'), press('z')],
+    steps: [type('x'), ...line('plän.txt'), ...line(EXAMPLE[0]), ctrl('d'), press('z')],
   },
   {
     name: 'Escape at the title ends the run with no file',
@@ -116,7 +116,7 @@ const CASES = [
     program: 'appgen-plain',
     before: [press('Escape')],
     asksFirst: false,
-    steps: [type('x'), ...line('plain.txt'), ...line('Nightowl'), ctrl('d'), press('z')],
+    steps: [type('x'), ...line('plain.txt'), ...line(EXAMPLE[0]), ctrl('d'), press('z')],
   },
   {
     name: 'a paste is text: its line ends are Enters and its tabs blanks, and no other control character reaches the program',
@@ -141,7 +141,7 @@ const CASES = [
     name: 'the page in one file, from a folder on the disk, runs the program as the served page does',
     program: 'appgen-plain',
     fromDisk: true,
-    steps: [type('x'), ...line('disk.txt'), ...line('Nightowl'), ctrl('d'), press('z')],
+    steps: [type('x'), ...line('disk.txt'), ...line(EXAMPLE[0]), ctrl('d'), press('z')],
   },
   {
     name: 'the link offers the file under the name a browser saves it as, which it says',

@@ -175,14 +175,14 @@ int write_out(NewFile& file, std::string_view bytes) {
     return 0;
 }
 
-int finish(NewFile& file) {
+int finish(NewFile& file, const std::string&) {
     const int error = FlushFileBuffers(handle_of(file.fd)) ? 0 : last_error();
     const bool closed = _close(file.fd) == 0;
     file.fd = -1;
     return error != 0 || closed ? error : EIO;
 }
 
-int put_in_place(NewFile& file, const std::string& target, mode_t, std::string& kept_in) {
+int put_in_place(NewFile& file, const std::string& target, mode_t, std::string& kept_in, RecordCheck) {
     const fatal_signals::Held held;
     // A file made exclusively is under its name already.
     const bool moved = file.exclusive || MoveFileExW(windows_name(file.name).c_str(), windows_name(target).c_str(),

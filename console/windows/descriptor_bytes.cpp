@@ -1,4 +1,4 @@
-#include "console/input/input_device.h"
+#include "console/input/descriptor_bytes.h"
 
 #include <io.h>
 #include <windows.h>
@@ -6,8 +6,8 @@
 // The end of a file is a read of no bytes, the end of a pipe the same or
 // ERROR_BROKEN_PIPE once its writers are gone; any other failure ends the
 // input too.
-InputDevice::Outcome DescriptorInput::read(std::string& into, std::size_t room,
-                                           std::optional<std::chrono::milliseconds>) {
+ByteSource::Outcome DescriptorBytes::read(std::string& into, std::size_t room,
+                                          std::optional<std::chrono::milliseconds>) {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
     const std::size_t old_size = into.size();
     into.resize(old_size + room);

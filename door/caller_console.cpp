@@ -1,11 +1,9 @@
-#include "door/door_device.h"
+#include "door/caller_console.h"
 
 #include <utility>
 
-#include "console/input/keyboard.h"
-#include "console/input/key_source.h"
+#include "console/terminal_profile.h"
 #include "door/telnet.h"
-#include "console/render/vt_renderer.h"
 #include "system/fatal_signals.h"
 
 namespace {
@@ -14,19 +12,9 @@ using Clock = DoorConnection::Clock;
 using Result = DoorConnection::Result;
 using std::chrono::milliseconds;
 
-// The bytes of a key may come apart over a network.
-constexpr milliseconds escape_wait{100};
+constexpr WindowSize board_screen{Screen::width, Screen::height};
 
-constexpr Keyboard::TerminalKeys caller_keys{
-    .interrupt = 3,  // Ctrl-C ends the run, as at a terminal
-    .quit = 0,       // no quit and no stop: nobody at the board's end could go on with it
-    .suspend = 0,
-    .end_of_file = 4,  // Ctrl-D; Ctrl-Z (26) ends the input as in a DOS text
-};
-
-constexpr Telnet::WindowSize board_screen{Screen::width, Screen::height};
-
-// The caller's bytes in and the screen's out, for the device and its input.
+// The caller's bytes in and the screen's out, for the console and its input.
 class CallerLine {
 public:
     CallerLine(std::shared_ptr<DoorConnection> connection, DoorLine::Kind kind, Clock::time_point time_up_at)
@@ -37,7 +25,7 @@ public:
         }
     }
 
-    InputDevice::Outcome read(std::string& into, std::size_t room, std::optional<milliseconds> limit);
+    ByteSource::Outcome read(std::string& into, std::size_t room, std::optional<milliseconds> limit);
 
     // The console's bytes: each LF as CR LF, and on telnet each 255 doubled.
     bool send(std::string_view bytes) {
@@ -53,10 +41,7 @@ public:
         return send_as_is(escaped);
     }
 
-    WindowSize window_size() const {
-        const Telnet::WindowSize size = telnet_ ? telnet_->window_size().value_or(board_screen) : board_screen;
-        return {size.columns, size.rows};
-    }
+    WindowSize window_size() const { return telnet_ ? telnet_->window_size().value_or(board_screen) : board_screen; }
     bool time_is_up() const { return time_is_up_; }
 
 private:
@@ -79,11 +64,11 @@ private:
     std::string received_;
 };
 
-InputDevice::Outcome CallerLine::read(std::string& into, std::size_t room, std::optional<milliseconds> limit) {
-    if (time_is_up_) return InputDevice::Outcome::ended;
+ByteSource::Outcome CallerLine::read(std::string& into, std::size_t room, std::optional<milliseconds> limit) {
+    if (time_is_up_) return ByteSource::Outcome::ended;
     if (redraw_owed_) {
         redraw_owed_ = false;
-        return InputDevice::Outcome::redraw;
+        return ByteSource::Outcome::redraw;
     }
     const Clock::time_point until =
         limit && *limit < time_up_at_ - Clock::now() ? Clock::now() + *limit : time_up_at_;
@@ -92,10 +77,10 @@ InputDevice::Outcome CallerLine::read(std::string& into, std::size_t room, std::
         switch (connection_->receive(received_, room, until)) {
         case Result::done: break;
         case Result::timed_out:
-            if (Clock::now() < time_up_at_) return InputDevice::Outcome::timed_out;
+            if (Clock::now() < time_up_at_) return ByteSource::Outcome::timed_out;
             time_is_up_ = true;
-            return InputDevice::Outcome::ended;
-        case Result::hung_up: return InputDevice::Outcome::hung_up;
+            return ByteSource::Outcome::ended;
+        case Result::hung_up: return ByteSource::Outcome::hung_up;
         }
         const std::size_t old_size = into.size();
         if (!telnet_) {
@@ -107,11 +92,10 @@ InputDevice::Outcome CallerLine::read(std::string& into, std::size_t room, std::
                              replies);
             if (!replies.empty()) send_as_is(replies);
             take(data, into);
-            const WindowSize after = window_size();
-            redraw_owed_ = after.columns != before.columns || after.rows != before.rows;
+            redraw_owed_ = window_size() != before;
         }
-        if (into.size() > old_size) return InputDevice::Outcome::bytes;
-        if (std::exchange(redraw_owed_, false)) return InputDevice::Outcome::redraw;
+        if (into.size() > old_size) return ByteSource::Outcome::bytes;
+        if (std::exchange(redraw_owed_, false)) return ByteSource::Outcome::redraw;
         // Only telnet's own bytes came: the wait goes on.
     }
 }
@@ -125,9 +109,9 @@ void CallerLine::take(std::string_view data, std::string& into) {
     }
 }
 
-class CallerInput final : public InputDevice {
+class CallerBytes final : public ByteSource {
 public:
-    explicit CallerInput(std::shared_ptr<CallerLine> line) : line_(std::move(line)) {}
+    explicit CallerBytes(std::shared_ptr<CallerLine> line) : line_(std::move(line)) {}
     Outcome read(std::string& into, std::size_t room, std::optional<milliseconds> limit) override {
         return line_->read(into, room, limit);
     }
@@ -136,36 +120,13 @@ private:
     std::shared_ptr<CallerLine> line_;
 };
 
-// The renderer's characters: CP437 as it stands, as the boards' terminals
-// show it.
-VtRenderer::Glyphs cp437_glyphs() {
-    VtRenderer::Glyphs glyphs;
-    for (int byte = 0; byte < 256; ++byte)
-        glyphs[byte] = byte == 0 ? " " : byte < ' ' || byte == 127 ? "?" : std::string(1, static_cast<char>(byte));
-    return glyphs;
-}
-
-struct DoorDevice final : Device {
-    DoorDevice(std::shared_ptr<CallerLine> caller_line, std::string& out, WaitHooks hooks)
+struct CallerConsoleSetup final : ConsoleSetup {
+    CallerConsoleSetup(std::shared_ptr<CallerLine> caller_line, std::string& out, WaitHooks hooks)
         : line(std::move(caller_line)) {
+        const TerminalProfile profile = profile_for_caller();
         screen = std::make_unique<Screen>();
-        renderer = std::make_unique<VtRenderer>(
-            VtRenderer::Settings{
-                .glyphs = cp437_glyphs(),
-                .line_feed_returns = true,
-                .colours = VtRenderer::Colours::ansi_sys,
-                .knows_vt_modes = false,
-            },
-            out,
-            [line = line] { return line->window_size(); });
-        const KeyDecoder::Settings decoding{
-            .erase_character = 127,
-            .codeset = Codeset::named("CP437"),
-            .escape_wait = escape_wait,
-        };
-        input = std::make_unique<Keyboard>(std::make_unique<DecodedKeys>(std::make_unique<CallerInput>(line), hooks,
-                                                                         decoding),
-                                           caller_keys, *screen, hooks);
+        renderer = profile.renderer(out, [line = line] { return line->window_size(); });
+        input = profile.keyboard(std::make_unique<CallerBytes>(line), *screen, std::move(hooks));
         input_is_terminal = true;
     }
 
@@ -177,10 +138,10 @@ struct DoorDevice final : Device {
 
 }  // namespace
 
-DeviceOpener door_device_opener(std::shared_ptr<DoorConnection> connection, DoorLine::Kind kind,
-                                Clock::time_point time_up_at) {
+ConsoleOpener caller_console_opener(std::shared_ptr<DoorConnection> connection, DoorLine::Kind kind,
+                                    Clock::time_point time_up_at) {
     return [connection = std::move(connection), kind, time_up_at](std::string& out, WaitHooks hooks) {
-        return std::unique_ptr<Device>(std::make_unique<DoorDevice>(
+        return std::unique_ptr<ConsoleSetup>(std::make_unique<CallerConsoleSetup>(
             std::make_shared<CallerLine>(connection, kind, time_up_at), out, std::move(hooks)));
     };
 }

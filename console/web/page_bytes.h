@@ -1,6 +1,6 @@
 #pragma once
 // ============================================================================
-// Input device in a web page: the keys of the page's terminal
+// Page bytes: the keys of a web page's terminal, as a terminal's bytes
 // ============================================================================
 // The terminal gives each key as the bytes a VT terminal sends for it,
 // which the key decoder reads as it reads a POSIX terminal's.  A wait with
@@ -9,9 +9,9 @@
 // as a new window size does on POSIX.  The input ends when the page lets
 // the program go, for a new run.
 
-#include "console/input/input_device.h"
+#include "console/input/byte_source.h"
 
-class PageKeys final : public InputDevice {
+class PageBytes final : public ByteSource {
 public:
     Outcome read(std::string& into, std::size_t room, std::optional<std::chrono::milliseconds> limit) override;
 };

@@ -1,7 +1,7 @@
-// The renderer against a real terminal emulator: whatever the screen went
-// through, libvterm shows what the screen holds, in the terminal's palette
-// or the PC's own, whether its erase fills in colour or not; and only what
-// changed is sent.
+// The diff engine against a real terminal emulator: whatever the screen
+// went through, libvterm shows what the screen holds, in each dialect, in
+// the terminal's palette or the PC's own, whether its erase fills in colour
+// or not; and only what changed is sent.
 
 #include <vterm.h>
 
@@ -9,29 +9,34 @@
 
 #include <gtest/gtest.h>
 
-#include "system/cp437.h"
-#include "console/render/vt_renderer.h"
+#include "console/render/ansi_sys_dialect.h"
+#include "console/render/diff_renderer.h"
+#include "console/render/vt_dialect.h"
 #include "support/erase_without_colour.h"
+#include "system/cp437.h"
 
 namespace {
 
 using namespace pc_colour;
 
-VtRenderer::Glyphs utf8_glyphs() {
-    VtRenderer::Glyphs glyphs;
-    for (int byte = 0; byte < 256; ++byte) {
-        if (byte < 32 || byte == 127) glyphs[byte] = byte == 0 ? " " : "?";
-        else cp437::append_utf8(glyphs[byte], cp437::to_unicode(static_cast<unsigned char>(byte)));
+// The colours that SGR selects, and the dialect that selects them so.
+enum class Colours { terminal_palette, pc_palette, ansi_sys };
+
+const Dialect& dialect_of(Colours colours) {
+    switch (colours) {
+    case Colours::terminal_palette: return vt_dialect(VtColours::terminal_palette);
+    case Colours::pc_palette: return vt_dialect(VtColours::pc_palette);
+    case Colours::ansi_sys: break;
     }
-    return glyphs;
+    return ansi_sys_dialect();
 }
 
 // libvterm's palette index of a PC colour: ANSI order, bright ones 8 up.
 int palette_index(std::uint8_t pc) { return to_ansi[pc & 0x07] + (pc & bright ? 8 : 0); }
 
 // Whether libvterm shows the PC colour as the renderer was set to send it.
-bool shows(const VTermColor& shown, std::uint8_t pc, VtRenderer::Colours colours) {
-    if (colours != VtRenderer::Colours::pc_palette)
+bool shows(const VTermColor& shown, std::uint8_t pc, Colours colours) {
+    if (colours != Colours::pc_palette)
         return VTERM_COLOR_IS_INDEXED(&shown) && shown.indexed.idx == palette_index(pc);
     const Rgb rgb = vga_palette[pc];
     return VTERM_COLOR_IS_RGB(&shown) && shown.rgb.red == rgb.red && shown.rgb.green == rgb.green &&
@@ -43,9 +48,11 @@ bool shows(const VTermColor& shown, std::uint8_t pc, VtRenderer::Colours colours
 struct Kind {
     bool line_feed_returns = true;
     bool erases_in_colour = true;
-    VtRenderer::Colours colours = VtRenderer::Colours::terminal_palette;
-    bool knows_vt_modes = true;
+    Colours colours = Colours::terminal_palette;
 };
+
+// ANSI.SYS knows none of the VT's modes, and no one leaves them on it.
+bool knows_vt_modes(const Kind& kind) { return kind.colours != Colours::ansi_sys; }
 
 std::string describe(const Kind& kind) {
     constexpr auto palettes = std::to_array<std::string_view>({", the terminal's palette", ", the PC's palette", ", ANSI.SYS"});
@@ -58,15 +65,12 @@ class Terminal {
 public:
     explicit Terminal(Kind kind = {}, int columns = 80, int rows = 25)
         : kind_(kind),
-          renderer_({.glyphs = utf8_glyphs(),
-                     .line_feed_returns = kind.line_feed_returns,
-                     .colours = kind.colours,
-                     .erases_in_colour = kind.erases_in_colour,
-                     .knows_vt_modes = kind.knows_vt_modes},
-                    sent_, [this] { return window_; }) {
+          renderer_(dialect_of(kind.colours), Glyphs(Codeset::named("UTF-8")),
+                    {.erases_in_colour = kind.erases_in_colour, .line_feed_returns = kind.line_feed_returns}, sent_,
+                    [this] { return window_; }) {
         vterm_ = vterm_new(rows, columns);
         vterm_set_utf8(vterm_, 1);
-        vterm_state_set_bold_highbright(vterm_obtain_state(vterm_), kind.colours == VtRenderer::Colours::ansi_sys);
+        vterm_state_set_bold_highbright(vterm_obtain_state(vterm_), kind.colours == Colours::ansi_sys);
         screen_ = vterm_obtain_screen(vterm_);
         vterm_screen_set_callbacks(screen_, &callbacks, this);
         vterm_screen_reset(screen_, 1);
@@ -94,7 +98,7 @@ public:
         vterm_input_write(vterm_, received.data(), received.size());
     }
     void resize(int columns, int rows) { vterm_set_size(vterm_, rows, columns); }
-    VtRenderer& renderer() { return renderer_; }
+    DiffRenderer& renderer() { return renderer_; }
 
     // The first cell that does not look as the screen says, or "": its
     // character, its colours (a blank's background only), and no attribute
@@ -112,7 +116,7 @@ public:
                                   shows(got.bg, background(want.attribute), kind_.colours) &&
                                   (blank || shows(got.fg, foreground(want.attribute), kind_.colours)) &&
                                   // ANSI.SYS's bright is bold, which libvterm shows bright
-                                  (kind_.colours == VtRenderer::Colours::ansi_sys
+                                  (kind_.colours == Colours::ansi_sys
                                        ? blank || attributes.bold == ((want.attribute & bright) != 0)
                                        : !attributes.bold) &&
                                   !attributes.underline && !attributes.italic &&
@@ -136,7 +140,7 @@ private:
     EraseWithoutColour erase_without_colour_;
     std::string sent_;
     WindowSize window_{80, 25};
-    VtRenderer renderer_;
+    DiffRenderer renderer_;
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;
     bool cursor_visible_ = true;
@@ -180,9 +184,9 @@ constexpr auto kinds = std::to_array<Kind>({
     {},
     {.line_feed_returns = false},
     {.erases_in_colour = false},
-    {.colours = VtRenderer::Colours::pc_palette},
-    {.line_feed_returns = false, .erases_in_colour = false, .colours = VtRenderer::Colours::pc_palette},
-    {.colours = VtRenderer::Colours::ansi_sys, .knows_vt_modes = false},  // a BBS caller's
+    {.colours = Colours::pc_palette},
+    {.line_feed_returns = false, .erases_in_colour = false, .colours = Colours::pc_palette},
+    {.colours = Colours::ansi_sys},  // a BBS caller's
 });
 
 // What was sent that ANSI.SYS does not know: any escape sequence but SGR 0,
@@ -211,7 +215,7 @@ std::string beyond_ansi_sys(std::string_view sent) {
 // then the attributes reset with the first colour.
 constexpr std::string_view vt_modes_reset = "\017\033(B\033[r\033[4l\033[?25h";
 
-TEST(VtRenderer, TheTerminalShowsWhatTheScreenHoldsAfterEveryUpdate) {
+TEST(DiffRenderer, TheTerminalShowsWhatTheScreenHoldsAfterEveryUpdate) {
     for (const Kind& kind : kinds) {
         std::mt19937 random(1987);
         Terminal terminal(kind);
@@ -221,14 +225,14 @@ TEST(VtRenderer, TheTerminalShowsWhatTheScreenHoldsAfterEveryUpdate) {
             if (update % 97 == 0) screen.clear(normal);
             const std::string sent = terminal.show(screen);
             ASSERT_EQ(terminal.difference(screen), "") << "update " << update << ", " << describe(kind);
-            if (kind.colours == VtRenderer::Colours::ansi_sys) {
+            if (kind.colours == Colours::ansi_sys) {
                 ASSERT_EQ(beyond_ansi_sys(sent), "") << "update " << update;
             }
         }
     }
 }
 
-TEST(VtRenderer, OnlyWhatChangedIsSentAndAColourOnlyWhereItChanges) {
+TEST(DiffRenderer, OnlyWhatChangedIsSentAndAColourOnlyWhereItChanges) {
     Terminal terminal;
     Screen screen;
     screen.write("\033[0;1;31mHello\033[5;10Hworld");
@@ -245,8 +249,8 @@ TEST(VtRenderer, OnlyWhatChangedIsSentAndAColourOnlyWhereItChanges) {
     EXPECT_EQ(terminal.difference(screen), "");
 }
 
-TEST(VtRenderer, AnsiSysBrightIsSgr1WithItsColourAndOnlySgr0TakesItBack) {
-    Terminal terminal({.colours = VtRenderer::Colours::ansi_sys, .knows_vt_modes = false});
+TEST(DiffRenderer, AnsiSysBrightIsSgr1WithItsColourAndOnlySgr0TakesItBack) {
+    Terminal terminal({.colours = Colours::ansi_sys});
     Screen screen;
     screen.write("\033[0;1;31;41mA");
     EXPECT_EQ(terminal.show(screen), "\033[0;37;40m\033[2J\033[H\033[1;31;41mA") << "no VT modes for ANSI.SYS";
@@ -266,8 +270,8 @@ TEST(VtRenderer, AnsiSysBrightIsSgr1WithItsColourAndOnlySgr0TakesItBack) {
     EXPECT_EQ(terminal.difference(screen), "");
 }
 
-TEST(VtRenderer, ThePcPaletteGoesOutIn24BitColourOnlyWhereItChanges) {
-    Terminal terminal({.colours = VtRenderer::Colours::pc_palette});
+TEST(DiffRenderer, ThePcPaletteGoesOutIn24BitColourOnlyWhereItChanges) {
+    Terminal terminal({.colours = Colours::pc_palette});
     Screen screen;
     screen.write("\033[0;1;31;41mA");
     EXPECT_EQ(terminal.show(screen), std::string(vt_modes_reset) +
@@ -290,7 +294,7 @@ TEST(VtRenderer, ThePcPaletteGoesOutIn24BitColourOnlyWhereItChanges) {
     EXPECT_EQ(terminal.difference(screen), "");
 }
 
-TEST(VtRenderer, ATooSmallWindowShowsTheSizeNeededUntilItIsLargeEnough) {
+TEST(DiffRenderer, ATooSmallWindowShowsTheSizeNeededUntilItIsLargeEnough) {
     Terminal terminal;
     Screen screen;
     screen.write("\033[20;64Hx\033[1;1H");  // needs 64 x 20
@@ -313,14 +317,14 @@ TEST(VtRenderer, ATooSmallWindowShowsTheSizeNeededUntilItIsLargeEnough) {
     terminal.show(screen);
     EXPECT_EQ(terminal.difference(screen), "");
 
-    const ScreenExtent extent = extent_of(screen);
+    const WindowSize extent = extent_of(screen);
     EXPECT_EQ(extent.columns, 64);
     EXPECT_EQ(extent.rows, 20);
 }
 
 // What another writer may leave behind: attributes, another character set,
 // a scrolling region, insert mode, a hidden cursor.
-TEST(VtRenderer, ATerminalThatLostItsScreenIsDrawnWholeAgainWhateverItWasLeftIn) {
+TEST(DiffRenderer, ATerminalThatLostItsScreenIsDrawnWholeAgainWhateverItWasLeftIn) {
     struct Garbling {
         std::string_view what, bytes;
         bool vt_mode = false;  // of the VT's, which an ANSI.SYS terminal has not and no one leaves on it
@@ -344,7 +348,7 @@ TEST(VtRenderer, ATerminalThatLostItsScreenIsDrawnWholeAgainWhateverItWasLeftIn)
         terminal.show(screen);
         char changed = 'A';
         for (const Garbling& garbling : garblings) {
-            if (garbling.vt_mode && !kind.knows_vt_modes) continue;
+            if (garbling.vt_mode && !knows_vt_modes(kind)) continue;
             terminal.feed(garbling.bytes);
             terminal.renderer().forget_what_is_shown();
             terminal.show(screen);

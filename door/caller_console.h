@@ -1,12 +1,12 @@
 #pragma once
 // ============================================================================
-// Door device: the console on a BBS caller's line
+// Caller console: the console on a BBS caller's line
 // ============================================================================
 // The caller sees what a local applicant sees: the console's screen, drawn
-// by the VT renderer for the terminals of the boards (CP437 as it stands,
-// the sequences of ANSI.SYS alone, bright as SGR 1, CR LF), 80 x 25 unless a
-// telnet client reports its size, with the console's own echo and line
-// editing.  On a telnet socket the door speaks telnet (telnet.h): its bytes
+// for the terminals of the boards (a caller's profile, terminal_profile.h:
+// CP437 as it stands, the sequences of ANSI.SYS alone, bright as SGR 1, CR
+// LF), 80 x 25 unless a telnet client reports its size, with the console's
+// own echo and line editing.  On a telnet socket the door speaks telnet (telnet.h): its bytes
 // never reach a line or a key, and a new window size redraws the screen.
 // CR LF and CR NUL are one Enter.
 //
@@ -21,11 +21,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/device.h"
+#include "console/console_setup.h"
 #include "door/connection.h"
 
-// The console's device on the line, whose input ends at `time_up_at`.
-DeviceOpener door_device_opener(std::shared_ptr<DoorConnection> connection, DoorLine::Kind kind,
+// The console on the line, whose input ends at `time_up_at`.
+ConsoleOpener caller_console_opener(std::shared_ptr<DoorConnection> connection, DoorLine::Kind kind,
                                 DoorConnection::Clock::time_point time_up_at);
 
 // One plain line to the caller (CR LF added), for a run that cannot be

@@ -1,14 +1,16 @@
 #pragma once
 // ============================================================================
-// Device: what a system gives the console
+// Console set-up: what a system gives the console
 // ============================================================================
 // The console writes and reads through what its system sets up for the run:
 // where the bytes go, the renderer where a terminal shows the screen, the
-// input and whether someone types it.  posix/device.cpp sets up a POSIX terminal
-// or a file or pipe; windows/device.cpp a Windows console or a file or
-// pipe; web/device.cpp a web page's terminal; door/door_device.h a BBS caller's
-// line.  Whatever the set-up changed on the terminal is undone when the
-// device goes, after the console's last bytes are out.
+// input and whether someone types it.  posix/console_setup.cpp sets up a
+// POSIX terminal or a file or pipe; windows/console_setup.cpp a Windows
+// console or a file or pipe; web/console_setup.cpp a web page's terminal;
+// door/caller_console.h a BBS caller's line.  A terminal of bytes is made
+// from its profile (terminal_profile.h).  Whatever the set-up changed on the
+// terminal is undone when the set-up goes, after the console's last bytes
+// are out.
 
 #include <functional>
 #include <memory>
@@ -18,11 +20,12 @@
 
 #include "console/codeset.h"
 #include "console/input/input.h"
+#include "console/input/wait_hooks.h"
 #include "console/render/renderer.h"
 #include "console/screen.h"
 
-struct Device {
-    virtual ~Device() = default;
+struct ConsoleSetup {
+    virtual ~ConsoleSetup() = default;
 
     // The screen that the console keeps, where a renderer shows it or a
     // typed line echoes into it; none where neither is (a recording of
@@ -60,10 +63,10 @@ struct Device {
     virtual void say(std::string_view) {}
 };
 
-// What sets up a device for the console: the standard one below, or a
-// door's (door/door_device.h).
-using DeviceOpener = std::function<std::unique_ptr<Device>(std::string& screen_bytes, WaitHooks hooks)>;
+// What sets the console up: on the standard input and output below, or on
+// a door's line (door/caller_console.h).
+using ConsoleOpener = std::function<std::unique_ptr<ConsoleSetup>(std::string& screen_bytes, WaitHooks hooks)>;
 
 // The standard input and output.  The renderer appends its bytes to
 // `screen_bytes`; every wait for input calls the hooks.
-std::unique_ptr<Device> open_standard_device(std::string& screen_bytes, WaitHooks hooks);
+std::unique_ptr<ConsoleSetup> open_standard_console(std::string& screen_bytes, WaitHooks hooks);

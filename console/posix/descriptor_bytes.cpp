@@ -1,4 +1,4 @@
-#include "console/input/input_device.h"
+#include "console/input/descriptor_bytes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,8 +15,8 @@ constexpr std::chrono::milliseconds background_look{200};
 
 }  // namespace
 
-InputDevice::Outcome DescriptorInput::read(std::string& into, std::size_t room,
-                                       std::optional<std::chrono::milliseconds> limit) {
+ByteSource::Outcome DescriptorBytes::read(std::string& into, std::size_t room,
+                                          std::optional<std::chrono::milliseconds> limit) {
     // Where no redraw signal is handled, nothing but bytes ends a wait
     // without a limit, and the read itself waits for them.
     if (!limit && !RedrawSignals::wait_mask()) {

@@ -1,5 +1,5 @@
 // ============================================================================
-// The console's device on Windows: a console on the standard input and
+// The console's set-up on Windows: a console on the standard input and
 // output, or not
 // ============================================================================
 // A console (as GetConsoleMode tells it: NUL is a device and no console) is
@@ -10,7 +10,7 @@
 // draw the screen on that console's own screen buffer (CONOUT$), and the
 // output gets the recording.
 
-#include "console/device.h"
+#include "console/console_setup.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -18,13 +18,13 @@
 
 #include <cstdlib>
 
+#include "console/input/descriptor_bytes.h"
 #include "console/input/keyboard.h"
 #include "console/input/redirected_input.h"
 #include "console/render/terminal_traits.h"
 #include "console/windows/console_keys.h"
 #include "console/windows/console_mode.h"
 #include "console/windows/console_renderer.h"
-#include "console/keys/windows_key_events.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ bool is_console(HANDLE handle) {
 }
 
 // The console's active screen buffer, opened for the screen where the
-// standard output is redirected; closed with the device.
+// standard output is redirected; closed with the set-up.
 struct ConsoleOutput {
     ConsoleOutput()
         : handle(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -52,8 +52,8 @@ struct ConsoleOutput {
     const HANDLE handle;
 };
 
-struct WindowsDevice final : Device {
-    WindowsDevice(int input_fd, int output_fd, WaitHooks hooks)
+struct WindowsConsoleSetup final : ConsoleSetup {
+    WindowsConsoleSetup(int input_fd, int output_fd, WaitHooks hooks)
         : input_handle(GetStdHandle(STD_INPUT_HANDLE)),
           output_handle(GetStdHandle(STD_OUTPUT_HANDLE)),
           console_mode(input_handle, output_handle, !keeps_terminal_palette(environment("APPGEN_COLOURS"))) {
@@ -76,9 +76,9 @@ struct WindowsDevice final : Device {
         }
         if (input_is_terminal)
             input = std::make_unique<Keyboard>(std::make_unique<WindowsConsoleKeys>(input_handle, hooks),
-                                               windows_line_keys(), *screen, hooks);
+                                               windows_line_keys, *screen, hooks);
         else
-            input = std::make_unique<RedirectedInput>(std::make_unique<DescriptorInput>(input_fd), std::move(hooks));
+            input = std::make_unique<RedirectedInput>(std::make_unique<DescriptorBytes>(input_fd), std::move(hooks));
     }
 
     const HANDLE input_handle;
@@ -90,6 +90,6 @@ struct WindowsDevice final : Device {
 }  // namespace
 
 // The console's renderer writes its cells itself; nothing goes to `out`.
-std::unique_ptr<Device> open_standard_device(std::string&, WaitHooks hooks) {
-    return std::make_unique<WindowsDevice>(0, 1, std::move(hooks));
+std::unique_ptr<ConsoleSetup> open_standard_console(std::string&, WaitHooks hooks) {
+    return std::make_unique<WindowsConsoleSetup>(0, 1, std::move(hooks));
 }

@@ -1,10 +1,10 @@
-#include "console/web/input_device.h"
+#include "console/web/page_bytes.h"
 
 #include <algorithm>
 
 #include "console/web/page_terminal.h"
 
-InputDevice::Outcome PageKeys::read(std::string& into, std::size_t room, std::optional<std::chrono::milliseconds> limit) {
+ByteSource::Outcome PageBytes::read(std::string& into, std::size_t room, std::optional<std::chrono::milliseconds> limit) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = limit ? Clock::now() + *limit : Clock::time_point::max();
     for (;;) {

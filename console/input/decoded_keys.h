@@ -1,0 +1,28 @@
+#pragma once
+// ============================================================================
+// Decoded keys: a terminal's bytes, decoded into keys
+// ============================================================================
+// The bytes wait in a queue until the key decoder decides them; the
+// silence that tells a lone Escape from a key's string is measured from
+// the last bytes that came.
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "console/input/byte_queue.h"
+#include "console/input/key_source.h"
+#include "console/keys/key_decoder.h"
+
+class DecodedKeys final : public KeySource {
+public:
+    DecodedKeys(std::unique_ptr<ByteSource> source, WaitHooks hooks, KeyDecoder::Settings settings)
+        : queue_(std::move(source), std::move(hooks)), escape_wait_(settings.escape_wait), decoder_(settings) {}
+
+    std::optional<Key> next_key() override;
+
+private:
+    ByteQueue queue_;
+    std::chrono::milliseconds escape_wait_;
+    KeyDecoder decoder_;
+};

@@ -1,0 +1,241 @@
+#include "console/render/diff_renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace {
+
+using namespace pc_colour;
+using Direction = Dialect::Direction;
+
+// The controls that move the cursor alike in every dialect.
+constexpr char carriage_return = '\r';
+constexpr char line_feed = '\n';
+
+bool is_blank(const Cell& cell) { return cell.character == ' ' || cell.character == 0 || cell.character == 255; }
+
+// What an erase leaves on a terminal that erases in its own default
+// colours: a cell like none of the screen's, whose attributes never have
+// bit 7.
+constexpr Cell erased_in_default_colours{' ', 0x80};
+
+// A blank shows its background only.
+bool looks_the_same(const Cell& a, const Cell& b) {
+    if (a == erased_in_default_colours || b == erased_in_default_colours) return false;
+    if (is_blank(a) && is_blank(b)) return background(a.attribute) == background(b.attribute);
+    return a.character == b.character && a.attribute == b.attribute;
+}
+
+constexpr Cell blank_on_black{' ', normal};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Extent
+// ---------------------------------------------------------------------------
+
+WindowSize extent_of(const Screen& screen) {
+    WindowSize extent{screen.cursor_column(), screen.cursor_row()};
+    for (int row = 1; row <= Screen::height; ++row)
+        for (int column = 1; column <= Screen::width; ++column)
+            if (!looks_the_same(screen.cell(column, row), blank_on_black)) {
+                extent.columns = std::max(extent.columns, column);
+                extent.rows = std::max(extent.rows, row);
+            }
+    return extent;
+}
+
+// ---------------------------------------------------------------------------
+// Updates
+// ---------------------------------------------------------------------------
+
+DiffRenderer::DiffRenderer(const Dialect& dialect, Glyphs glyphs, TerminalTraits traits, std::string& out,
+                           std::function<WindowSize()> window_size)
+    : dialect_(dialect), glyphs_(glyphs), traits_(traits), out_(out), window_size_(std::move(window_size)) {}
+
+void DiffRenderer::forget_what_is_shown() {
+    terminal_ = Terminal{};
+    notice_.reset();
+}
+
+void DiffRenderer::finish() {
+    out_ += dialect_.attributes_reset();
+    if (!traits_.line_feed_returns) out_ += carriage_return;
+    out_ += line_feed;
+}
+
+void DiffRenderer::update(const Screen& screen) {
+    const WindowSize window = window_size_();
+    const WindowSize needed = extent_of(screen);
+    if (window.columns < needed.columns || window.rows < needed.rows) {
+        draw_too_small_notice(needed, window, out_);
+        return;
+    }
+    notice_.reset();
+    const int columns = std::min(window.columns, Screen::width);
+    const int rows = std::min(window.rows, Screen::height);
+
+    // What changed, or everything on an erased window: whichever is shorter
+    // (a new screen mostly blanks the old one).
+    Terminal anew = terminal_;
+    std::string drawn_anew;
+    erase_and_draw(anew, screen, columns, rows, drawn_anew);
+    move_to(anew, screen.cursor_column(), screen.cursor_row(), drawn_anew);
+    if (terminal_.known) {
+        Terminal changed = terminal_;
+        std::string changes;
+        draw_changes(changed, screen, columns, rows, changes);
+        move_to(changed, screen.cursor_column(), screen.cursor_row(), changes);
+        if (changes.size() <= drawn_anew.size()) {
+            terminal_ = changed;
+            out_ += changes;
+            return;
+        }
+    }
+    terminal_ = anew;
+    out_ += drawn_anew;
+}
+
+// Where the terminal is not known, whatever it held is put right first.
+void DiffRenderer::erase_window(Terminal& terminal, std::string& out) const {
+    if (!terminal.known) {
+        dialect_.reset_to_start(out);
+        terminal.attribute.reset();
+    }
+    select(terminal, normal, out);
+    dialect_.erase_window(out);
+    terminal.cells.fill(traits_.erases_in_colour ? blank_on_black : erased_in_default_colours);
+    terminal.cursor_column = terminal.cursor_row = 0;  // some terminals home it, others do not
+    terminal.known = true;
+}
+
+void DiffRenderer::erase_and_draw(Terminal& terminal, const Screen& screen, int columns, int rows,
+                                  std::string& out) const {
+    erase_window(terminal, out);
+    draw_changes(terminal, screen, columns, rows, out);
+}
+
+void DiffRenderer::draw_changes(Terminal& terminal, const Screen& screen, int columns, int rows,
+                                std::string& out) const {
+    for (int row = 1; row <= rows; ++row)
+        for (int column = 1; column <= columns; ++column) {
+            const Cell& cell = screen.cell(column, row);
+            Cell& shown = terminal.cells[static_cast<std::size_t>((row - 1) * Screen::width + column - 1)];
+            if (looks_the_same(cell, shown)) continue;
+            if (!pass_over(terminal, screen, column, row, out)) move_to(terminal, column, row, out);
+            put_cell(terminal, column, cell, columns, out);
+            shown = cell;
+        }
+}
+
+// A few unchanged cells before the next change on the cursor's row are
+// written again where that is shorter than moving over them: blanks on the
+// background in effect, and one-byte characters in the attribute in effect.
+bool DiffRenderer::pass_over(Terminal& terminal, const Screen& screen, int column, int row, std::string& out) const {
+    constexpr int farthest = 4;
+    if (terminal.cursor_row != row || terminal.cursor_column >= column || column - terminal.cursor_column > farthest ||
+        !terminal.attribute)
+        return false;
+    const std::uint8_t attribute = *terminal.attribute;
+    std::string written;
+    for (int between = terminal.cursor_column; between < column; ++between) {
+        const Cell& cell = screen.cell(between, row);
+        const std::string_view glyph = glyphs_[cell.character];
+        if (is_blank(cell) ? background(cell.attribute) != background(attribute)
+                           : cell.attribute != attribute || glyph.size() != 1)
+            return false;
+        written += glyph;
+    }
+    std::string moved;
+    dialect_.move(moved, Direction::forward, column - terminal.cursor_column);
+    if (written.size() > moved.size()) return false;
+    out += written;
+    terminal.cursor_column = column;
+    return true;
+}
+
+void DiffRenderer::put_cell(Terminal& terminal, int column, const Cell& cell, int columns, std::string& out) const {
+    // A blank's foreground does not show: keep the attribute in effect if
+    // it has the right background.
+    if (!(is_blank(cell) && terminal.attribute && background(*terminal.attribute) == background(cell.attribute)))
+        select(terminal, cell.attribute, out);
+    out += glyphs_[cell.character];
+    // In the last column terminals differ: wrap at once, wait, or stay.
+    if (column == columns) terminal.cursor_column = terminal.cursor_row = 0;
+    else ++terminal.cursor_column;
+}
+
+void DiffRenderer::select(Terminal& terminal, std::uint8_t attribute, std::string& out) const {
+    if (terminal.attribute == attribute) return;
+    dialect_.select(out, terminal.attribute, attribute);
+    terminal.attribute = attribute;
+}
+
+// The shortest of: an absolute move; CR, or forward or back on the row; LF
+// or down and then along the row; up and then along the row.
+void DiffRenderer::move_to(Terminal& terminal, int column, int row, std::string& out) const {
+    if (terminal.cursor_column == column && terminal.cursor_row == row) return;
+    std::string best;
+    dialect_.move_to(best, column, row);
+
+    auto along_the_row = [this, column](std::string& way, int from) {
+        if (from == column) return;
+        if (column == 1) way += carriage_return;
+        else if (from < column) dialect_.move(way, Direction::forward, column - from);
+        else if (from - column < column - 1) dialect_.move(way, Direction::back, from - column);
+        else {
+            way += carriage_return;
+            dialect_.move(way, Direction::forward, column - 1);
+        }
+    };
+    auto consider = [&best](std::string way) {
+        if (way.size() < best.size()) best = std::move(way);
+    };
+
+    if (terminal.cursor_row > 0) {
+        const int from = terminal.cursor_column;
+        if (terminal.cursor_row == row) {
+            std::string way;
+            along_the_row(way, from);
+            consider(way);
+        } else if (row > terminal.cursor_row) {
+            const int down = row - terminal.cursor_row;
+            std::string by_line_feeds(static_cast<std::size_t>(down), line_feed);
+            along_the_row(by_line_feeds, traits_.line_feed_returns ? 1 : from);
+            consider(by_line_feeds);
+            std::string by_moving_down;
+            dialect_.move(by_moving_down, Direction::down, down);
+            along_the_row(by_moving_down, from);
+            consider(by_moving_down);
+        } else {
+            std::string by_moving_up;
+            dialect_.move(by_moving_up, Direction::up, terminal.cursor_row - row);
+            along_the_row(by_moving_up, from);
+            consider(by_moving_up);
+        }
+    }
+    out += best;
+    terminal.cursor_column = column;
+    terminal.cursor_row = row;
+}
+
+// ---------------------------------------------------------------------------
+// Too small a window
+// ---------------------------------------------------------------------------
+
+void DiffRenderer::draw_too_small_notice(WindowSize needed, WindowSize window, std::string& out) {
+    if (notice_ == needed) return;
+    const std::string asked = "needs " + std::to_string(needed.columns) + " x " + std::to_string(needed.rows);
+    const auto lines = std::to_array<std::string_view>({"Window too small:", asked});
+
+    Terminal& terminal = terminal_;
+    erase_window(terminal, out);
+    for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < window.rows; ++i) {
+        dialect_.move_to(out, 1, static_cast<int>(i) + 1);
+        out += lines[i].substr(0, static_cast<std::size_t>(std::max(window.columns - 1, 0)));
+    }
+    // What the notice covers is drawn again once the window is large enough.
+    terminal = Terminal{.attribute = terminal.attribute};
+    notice_ = needed;
+}
