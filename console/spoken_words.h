@@ -141,3 +141,34 @@ constexpr SpokenWords<capacity> spoken(const Texts&... texts) {
     (rows.read(std::string_view(texts)), ...);
     return rows.words<capacity>();
 }
+
+// The words of many texts in one array of their exact length, so that the
+// program holds no room left over; looked up by place.
+template <std::size_t total, std::size_t count>
+struct SpokenTable {
+    std::array<char, total> bytes{};
+    std::array<std::size_t, count + 1> starts{};
+
+    constexpr std::string_view operator[](std::size_t i) const {
+        return {bytes.data() + starts[i], starts[i + 1] - starts[i]};
+    }
+};
+
+template <std::size_t count, std::size_t capacity>
+constexpr std::size_t total_size(const std::array<SpokenWords<capacity>, count>& words) {
+    std::size_t total = 0;
+    for (const SpokenWords<capacity>& one : words) total += one.size;
+    return total;
+}
+
+template <std::size_t total, std::size_t count, std::size_t capacity>
+constexpr SpokenTable<total, count> packed(const std::array<SpokenWords<capacity>, count>& words) {
+    SpokenTable<total, count> table;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        table.starts[i] = at;
+        for (std::size_t j = 0; j < words[i].size; ++j) table.bytes[at++] = words[i].bytes[j];
+    }
+    table.starts[count] = at;
+    return table;
+}

@@ -110,17 +110,20 @@ constexpr LetteredText left_cut_note = [] {
     return text;
 }();
 
-// Each reason as said, alone and with the note after it.
+// Each reason as said: alone at its place, with the note after it at its
+// place after all the reasons.
 constexpr std::size_t spoken_reason_capacity = 64;
-constexpr auto spoken_reasons = [] {
-    std::array<std::array<SpokenWords<spoken_reason_capacity>, 2>, causes.size()> words{};
+constexpr auto reason_words = [] {
+    std::array<SpokenWords<spoken_reason_capacity>, 2 * causes.size()> words{};
     for (std::size_t i = 0; i < causes.size(); ++i) {
-        words[i][0] = spoken<spoken_reason_capacity>(screen_reasons[i].view());
-        words[i][1] = spoken<spoken_reason_capacity>(screen_reasons[i].view(), left_cut_note.view());
+        words[i] = spoken<spoken_reason_capacity>(screen_reasons[i].view());
+        words[causes.size() + i] = spoken<spoken_reason_capacity>(screen_reasons[i].view(), left_cut_note.view());
     }
     return words;
 }();
-static_assert(spoken_reasons[static_cast<std::size_t>(Cause::no_room)][1].view() == "Disk full, the file is left cut");
+constexpr auto spoken_reasons = packed<total_size(reason_words)>(reason_words);
+static_assert(spoken_reasons[causes.size() + static_cast<std::size_t>(Cause::no_room)] ==
+              "Disk full, the file is left cut");
 
 static_assert(screen_reasons[static_cast<std::size_t>(Cause::directory)].view() ==
               "\033[1;31mI\033[1;30ms \033[1;31ma\033[1;30m \033[1;31md\033[0;31mi\033[1;30mrectory");
@@ -156,7 +159,7 @@ std::string_view screen_reason(const SaveFailure& failure) {
 std::string_view screen_note(const SaveFailure& failure) { return failure.left_cut ? left_cut_note.view() : ""; }
 
 std::string_view spoken_reason(const SaveFailure& failure) {
-    return spoken_reasons[static_cast<std::size_t>(cause_of(failure))][failure.left_cut ? 1 : 0].view();
+    return spoken_reasons[(failure.left_cut ? causes.size() : 0) + static_cast<std::size_t>(cause_of(failure))];
 }
 
 int report_not_saved(std::string_view program, std::string_view name, const SaveFailure& failure) {

@@ -44,7 +44,7 @@ static_assert(file_name_words.view() == "Enter Name of Application :");
 // the free-text screen's heading before its first line, and nothing before
 // the lines that follow it.
 constexpr std::size_t spoken_prompt_capacity = 96;
-constexpr auto spoken_prompts = [] {
+constexpr auto prompt_words = [] {
     std::array<SpokenWords<spoken_prompt_capacity>, question_count> words{};
     for (std::size_t i = 0; i < question_count; ++i) {
         // A copy: GCC 12 cannot read the pieces that a row left out through
@@ -55,13 +55,14 @@ constexpr auto spoken_prompts = [] {
     }
     return words;
 }();
-static_assert(spoken_prompts[static_cast<std::size_t>(QuestionKey::handle)].view() == "Handle :");
-static_assert(spoken_prompts[static_cast<std::size_t>(QuestionKey::underground_time)].view() ==
+constexpr auto spoken_prompts = packed<total_size(prompt_words)>(prompt_words);
+static_assert(spoken_prompts[static_cast<std::size_t>(QuestionKey::handle)] == "Handle :");
+static_assert(spoken_prompts[static_cast<std::size_t>(QuestionKey::underground_time)] ==
               "How long have you been interested in the comuter underground :");
-static_assert(spoken_prompts[static_cast<std::size_t>(QuestionKey::anarchy)].view() == "ANARCHY [ ]");
-static_assert(spoken_prompts[static_cast<std::size_t>(QuestionKey::recent_1)].view() ==
+static_assert(spoken_prompts[static_cast<std::size_t>(QuestionKey::anarchy)] == "ANARCHY [ ]");
+static_assert(spoken_prompts[static_cast<std::size_t>(QuestionKey::recent_1)] ==
               "Please elighten us on anything you have Cracked/Phreaked/Hacked/etc. recently");
-static_assert(spoken_prompts[static_cast<std::size_t>(QuestionKey::recent_2)].view().empty());
+static_assert(spoken_prompts[static_cast<std::size_t>(QuestionKey::recent_2)].empty());
 
 // The title screen leaves the cursor at the start of row 20.
 constexpr std::int16_t prompt_row = 20;
@@ -166,7 +167,7 @@ bool interview(Console& console, ApplicationRecord& record) {
             if (!piece.empty()) console.write_text(piece);
 
         const auto answer = static_cast<std::size_t>(question.key);
-        console.say(spoken_prompts[answer].view());
+        console.say(spoken_prompts[answer]);
         console.move_cursor(question.column, question.row);
         lengths[answer] = console.read_word(std::span(answers[answer]).first(question.capacity));
         record.append_answer(question.key, std::string_view(answers[answer].data(), lengths[answer]));
