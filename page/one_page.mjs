@@ -42,7 +42,6 @@ change(/<link rel="stylesheet" href="xterm.css">/, () => style(text('xterm.css')
 change(/<link rel="stylesheet" href="appgen.css">/, () => style(text('appgen.css').replace('url("Px_IBM_VGA9.ttf")', `url("${font}")`)));
 change(/<link rel="preload" [^>]*>\n/, '');
 change(/<link rel="modulepreload" [^>]*>\n/, '');
-change(/<script id="preloads">[^]*?<\/script>\n/, '');
 change(/<script type="module" src="page.js" ([^>]*)><\/script>/, (_, attributes) =>
   `<script type="importmap">${JSON.stringify({ imports })}</script>\n` +
   `<script type="module" ${attributes}>\n${inlineScript(text('page.js'))}</script>`);

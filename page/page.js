@@ -198,10 +198,12 @@ const programUrl = import.meta.resolve(`./${program}.js`);
 const codeUrl = import.meta.resolve(`./${program}.wasm`);
 const onePage = codeUrl.startsWith('data:');
 
+// The program loads once the terminal's code is in, which the page's
+// first screen needs: over a slow link the two would share it, and the
+// screen would wait for both.  Its code is fetched and compiled once, while
+// the terminal opens; each run is an instance of its own.  A host that does
+// not serve .wasm as application/wasm has it compiled from its bytes.
 const createProgram = import(programUrl).then((module) => module.default);
-// The program's code, fetched and compiled once, while the terminal opens;
-// each run is an instance of its own.  A host that does not serve .wasm
-// as application/wasm has it compiled from its bytes.
 const programCode = WebAssembly.compileStreaming(fetch(codeUrl)).catch(() =>
   fetch(codeUrl).then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
 
@@ -245,7 +247,12 @@ const term = new Terminal({
 window.term = term;
 
 let current = null;   // the run's terminal
-let firstScreenDrawn = false;
+
+function firstScreenDrawn() {
+  if (window.appgen.firstScreenAt !== null) return;
+  requestAnimationFrame(() => { window.appgen.firstScreenAt ??= performance.now(); });
+  loading.hidden = true;
+}
 let settledWaiters = [];
 let runEnded = false;
 
@@ -265,6 +272,7 @@ function checkSettled() {
 window.appgen = {
   program,
   firstScreenAt: null,  // performance.now() when the first screen was drawn
+  programWaitsAt: null,  // performance.now() when the program first waited for a key, its screen drawn
   status: null,  // the run's exit status, once it has ended
   filesLeft: null,  // how many files it left
   typed: null,  // called with each string of keys handed to the program
@@ -450,6 +458,8 @@ function clearOutcome() {
   download.hidden = true;
 }
 
+// The first run starts on the first screen as the page drew it, which the
+// program draws again, cell for cell.
 async function run() {
   if (current !== null) current.letGo();
   clearOutcome();
@@ -457,17 +467,16 @@ async function run() {
   typedThisRun = false;
   downloaded = true;
   window.appgen.status = window.appgen.filesLeft = null;
-  term.reset();
+  if (current !== null) term.reset();
   term.focus();
 
   const terminal = new ProgramTerminal(term, {
     onSettled: () => {
       if (terminal !== current) return;
-      if (!firstScreenDrawn && terminal.waitsForAKey()) {
-        firstScreenDrawn = true;
+      if (window.appgen.programWaitsAt === null && terminal.waitsForAKey()) {
         // The terminal draws what it parsed in the next frame, before this.
-        requestAnimationFrame(() => { window.appgen.firstScreenAt = performance.now(); });
-        loading.hidden = true;
+        requestAnimationFrame(() => { window.appgen.programWaitsAt = performance.now(); });
+        firstScreenDrawn();
         again.disabled = false;
       }
       if (terminal.waitsForAKey()) followTheCursor();
@@ -604,4 +613,8 @@ term.textarea.setAttribute('aria-label', `Keys for ${program}`);
 term.textarea.setAttribute('aria-describedby', 'keyboard-hint');
 fitToWindow();
 window.addEventListener('resize', fitToWindow);
+// The program's first screen, on a terminal of its size, while the program
+// loads; keys typed meanwhile wait for it.
+if (term.cols === COLUMNS && term.rows === ROWS)
+  term.write(JSON.parse(document.getElementById('first-screen').textContent), firstScreenDrawn);
 start();
