@@ -261,6 +261,42 @@ for (const name of BROWSERS) {
       await page.close();
     });
 
+    test('the page says it loads, draws the first screen before the program is in, and keeps the keys typed meanwhile for it', async () => {
+      const page = await browser.browser.newPage();
+      await page.setRequestInterception(true);
+      const held = { 'xterm.js': [], 'appgen.wasm': [] };
+      page.on('request', (request) => {
+        const name = new URL(request.url()).pathname.slice(1);
+        if (held[name] !== undefined && held[name] !== null) held[name].push(request);
+        else request.continue();
+      });
+      const release = (name) => {
+        for (const request of held[name]) request.continue();
+        held[name] = null;
+      };
+      // The page's script waits for the terminal's, held here.
+      const loaded = page.goto(server.url);
+      await page.waitForSelector('#again');
+      assert.deepEqual(await page.evaluate(() => [document.getElementById('loading').checkVisibility(),
+                                                  document.getElementById('again').disabled]), [true, true]);
+      release('xterm.js');
+      await loaded;
+      await page.waitForFunction(() => window.appgen?.firstScreenAt != null);
+      const shown = await page.evaluate(() => ({
+        title: window.term.buffer.active.getLine(17).translateToString(true).trim(),
+        loading: document.getElementById('loading').checkVisibility(),
+        waits: window.appgen.programWaitsAt,
+      }));
+      assert.deepEqual(shown, { title: 'VexiL [VoRN]             APPLiCATiON GENERAToR v.001ß', loading: false, waits: null });
+      await page.keyboard.press('x');
+      release('appgen.wasm');
+      await settled(page);
+      assert.equal(await page.evaluate(() => window.term.buffer.active.getLine(19).translateToString(true).trim()),
+                   'Enter Name of Application :');
+      assert.equal(await page.evaluate(() => document.getElementById('again').disabled), false);
+      await page.close();
+    });
+
     test('the page in one file opens from the disk; the site\'s page opened so says to open it', async () => {
       const page = await opened(browser.browser, { url: pathToFileURL(join(site, 'appgen.html')).href });
       assert.equal(await page.evaluate(() => window.term.buffer.active.getLine(17).translateToString(true).trim()),
