@@ -17,7 +17,7 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -232,17 +232,20 @@ async function doStep(page, step) {
   }
 }
 
-// What the native program is to be given for a step: the bytes that the
-// page's terminal sent for it, the size the terminal took, or the bytes
-// that someone else wrote to the terminal.
-async function takeWhatTheStepGave(page, step) {
-  if (step.written !== undefined) return { written: step.written };
-  return page.evaluate((sized) => {
-    if (sized) return { resize: [window.term.cols, window.term.rows] };
-    const bytes = window.typed;
+// Once the program waits again after a step, in one call: the screen, what
+// a screen reader was told last, and what the native program is to be
+// given for the step: the bytes that the page's terminal sent for it, the
+// size the terminal took, or the bytes that someone else wrote to the
+// terminal.
+async function afterStep(page, step) {
+  const seen = await page.evaluate(async (sized) => {
+    await window.appgen.settled();
+    const heard = [...document.getElementById('heard').children].map((sentence) => sentence.textContent).join('\n');
+    const given = sized ? { resize: [window.term.cols, window.term.rows] } : { keys: window.typed };
     window.typed = '';
-    return { keys: bytes };
-  }, step.resize !== undefined || step.viewport !== undefined);
+    return { screen: window.screenOfPage(), heard, given };
+  }, step?.resize !== undefined || step?.viewport !== undefined);
+  return step?.written !== undefined ? { ...seen, given: { written: step.written } } : seen;
 }
 
 // The page's screens at its first wait and after each step, what each step
@@ -283,17 +286,17 @@ async function runInPage(browser, url, { program, before, asksFirst, steps, devi
       await page.evaluate(() => window.appgen.settled());
       await page.evaluate(() => { window.typed = ''; });
     }
-    const heard = () => page.evaluate(() =>
-      [...document.getElementById('heard').children].map((sentence) => sentence.textContent).join('\n'));
-    const screens = [await page.evaluate(screenOfPage)];
-    const said = [await heard()];
+    await page.evaluate(`window.screenOfPage = ${screenOfPage}`);
+    const first = await afterStep(page);
+    const screens = [first.screen];
+    const said = [first.heard];
     const given = [];
     for (const step of steps) {
       await doStep(page, step);
-      await page.evaluate(() => window.appgen.settled());
-      screens.push(await page.evaluate(screenOfPage));
-      said.push(await heard());
-      given.push(await takeWhatTheStepGave(page, step));
+      const seen = await afterStep(page, step);
+      screens.push(seen.screen);
+      said.push(seen.heard);
+      given.push(seen.given);
     }
     const end = await page.evaluate(endOfPage);
     assert.deepEqual(errors, [], 'the page threw');
@@ -308,7 +311,8 @@ async function runInPage(browser, url, { program, before, asksFirst, steps, devi
 // The native program
 // ---------------------------------------------------------------------------
 
-function runNatively(program, given) {
+// Not spawned synchronously: the other browser's cases go on meanwhile.
+async function runNatively(program, given) {
   const folder = mkdtempSync(join(tmpdir(), 'appgen-native-'));
   try {
     const hex = (text) => Buffer.from(text, 'utf8').toString('hex');
@@ -318,9 +322,13 @@ function runNatively(program, given) {
       return `keys ${hex(keys)}\n`;
     });
     const output = join(folder, 'screens');
-    const run = spawnSync(join(nativeBuild, 'tests/native_screens'), [join(nativeBuild, program), output],
-                          { input: input.join(''), encoding: 'utf8' });
-    assert.equal(run.status, 0, `native_screens: ${run.stderr}${run.stdout}`);
+    const run = execFile(join(nativeBuild, 'tests/native_screens'), [join(nativeBuild, program), output]);
+    run.stdin.end(input.join(''));
+    let said = '';
+    run.stdout.on('data', (data) => { said += data; });
+    run.stderr.on('data', (data) => { said += data; });
+    const status = await new Promise((resolve) => run.on('close', resolve));
+    assert.equal(status, 0, `native_screens: ${said}`);
     const lines = readFileSync(output, 'utf8').trim().split('\n').map((json) => JSON.parse(json));
     const end = lines.pop();
     const files = end.files.map(({ name, bytes }) => ({
@@ -398,84 +406,88 @@ function firstPixel(png) {
   return `#${pixels.subarray(1, 4).toString('hex')}`;
 }
 
-for (const name of BROWSERS) {
-describe(`in ${name}`, () => {
-  let browser;
-  before(async () => {
-    browser = await launch(name);
-  });
-  after(async () => {
-    await browser?.close();
-  });
+// The two browsers side by side, each waiting on its round trips while the
+// other works; in each, one case at a time, as one person would.
+describe('in each browser', { concurrency: true }, () => {
+  for (const name of BROWSERS) {
+  describe(`in ${name}`, { concurrency: 1 }, () => {
+    let browser;
+    before(async () => {
+      browser = await launch(name);
+    });
+    after(async () => {
+      await browser?.close();
+    });
 
-  test('the title screen shows in the VGA\'s colours and font', { timeout: 60_000 }, async () => {
-    const page = await browser.browser.newPage();
-    try {
-      await page.goto(server.url);
-      await page.waitForFunction(() => window.appgen !== undefined && window.term !== undefined);
-      await page.evaluate(() => window.appgen.settled());
-      assert.ok(await page.evaluate(() => [...document.fonts].some((face) =>
-        face.family.replaceAll('"', '') === 'PC VGA' && face.status === 'loaded')), 'the PC font is loaded');
-      const screen = await page.evaluate(screenOfPage);
-      const box = await page.evaluate(() => {
-        const { x, y, width, height } = document.querySelector('.xterm-screen').getBoundingClientRect();
-        return { x, y, width: width / window.term.cols, height: height / window.term.rows };
-      });
-      // A full block shows its foreground alone, a blank its background.
-      const samples = [
-        [(c) => c[0] === 0x2588 && c[1] === 9, '#ff5555'],  // bright red
-        [(c) => c[0] === 0x2588 && c[1] === 8, '#555555'],  // dark grey
-        [(c) => c[0] === 32 && c[2] === 1, '#aa0000'],      // red
-        [(c) => c[0] === 32 && c[2] === 0, '#000000'],      // black
-      ];
-      for (const [chosen, colour] of samples) {
-        const i = screen.cells.findIndex(chosen);
-        assert.ok(i >= 0);
-        const clip = {
-          x: Math.floor(box.x + ((i % screen.columns) + 0.5) * box.width),
-          y: Math.floor(box.y + (Math.floor(i / screen.columns) + 0.5) * box.height),
-          width: 1,
-          height: 1,
-        };
-        assert.equal(firstPixel(Buffer.from(await page.screenshot({ clip }))), colour, `cell ${JSON.stringify(screen.cells[i])}`);
+    test('the title screen shows in the VGA\'s colours and font', { timeout: 60_000 }, async () => {
+      const page = await browser.browser.newPage();
+      try {
+        await page.goto(server.url);
+        await page.waitForFunction(() => window.appgen !== undefined && window.term !== undefined);
+        await page.evaluate(() => window.appgen.settled());
+        assert.ok(await page.evaluate(() => [...document.fonts].some((face) =>
+          face.family.replaceAll('"', '') === 'PC VGA' && face.status === 'loaded')), 'the PC font is loaded');
+        const screen = await page.evaluate(screenOfPage);
+        const box = await page.evaluate(() => {
+          const { x, y, width, height } = document.querySelector('.xterm-screen').getBoundingClientRect();
+          return { x, y, width: width / window.term.cols, height: height / window.term.rows };
+        });
+        // A full block shows its foreground alone, a blank its background.
+        const samples = [
+          [(c) => c[0] === 0x2588 && c[1] === 9, '#ff5555'],  // bright red
+          [(c) => c[0] === 0x2588 && c[1] === 8, '#555555'],  // dark grey
+          [(c) => c[0] === 32 && c[2] === 1, '#aa0000'],      // red
+          [(c) => c[0] === 32 && c[2] === 0, '#000000'],      // black
+        ];
+        for (const [chosen, colour] of samples) {
+          const i = screen.cells.findIndex(chosen);
+          assert.ok(i >= 0);
+          const clip = {
+            x: Math.floor(box.x + ((i % screen.columns) + 0.5) * box.width),
+            y: Math.floor(box.y + (Math.floor(i / screen.columns) + 0.5) * box.height),
+            width: 1,
+            height: 1,
+          };
+          assert.equal(firstPixel(Buffer.from(await page.screenshot({ clip }))), colour, `cell ${JSON.stringify(screen.cells[i])}`);
+        }
+      } finally {
+        await page.close();
       }
-    } finally {
-      await page.close();
-    }
+    });
+
+    describe('the web page against the native program', { concurrency: 1 }, () => {
+      for (const testCase of CASES) {
+        const skip = !(testCase.browsers ?? BROWSERS).includes(name) && `no ${name} in this case`;
+        test(testCase.name, { timeout: 60_000, skip }, async () => {
+          const page = await runInPage(browser.browser, server.url, testCase);
+          const native = await runNatively(testCase.program, page.given);
+
+          assert.equal(page.screens.length, native.screens.length);
+          for (let i = 0; i < page.screens.length; ++i) {
+            const found = difference(page.screens[i], native.screens[i]);
+            assert.equal(found, null, `${describeStep(testCase.steps[i - 1])} (step ${i}): ${found}`);
+          }
+
+          for (const [step, row, text] of testCase.shows ?? [])
+            assert.ok(rowText(page.screens[step], row).startsWith(text), `step ${step}, row ${row}: ${rowText(page.screens[step], row)}`);
+          for (const [step, words] of testCase.hears ?? []) assert.equal(page.said[step], words, `heard at step ${step}`);
+          for (const [i, keys] of (testCase.gives ?? []).entries())
+            if (keys !== null) assert.equal(page.given[i].keys, keys, `what step ${i + 1} gave the program`);
+
+          assert.equal(page.end.status, native.status, 'the exit status');
+          assert.equal(page.end.filesLeft, native.files.length, 'the files left');
+          assert.ok(native.files.length <= 1, 'the native run left one file at most');
+          if (native.files.length === 1) {
+            const savedAs = testCase.savedAs ?? native.files[0].name;
+            assert.deepEqual(page.end.file, { ...native.files[0], name: savedAs }, 'the download is the native record');
+            assert.match(page.end.linkText, new RegExp(`^Download ${savedAs.replace(/\./g, '\\.')} \\(`), 'the link says the name');
+          } else {
+            assert.equal(page.end.file, null, 'a run that saved nothing offers no file');
+            assert.match(page.end.said, testCase.said ?? /^Nothing was saved: /);
+          }
+        });
+      }
+    });
   });
-
-  describe('the web page against the native program', () => {
-    for (const testCase of CASES) {
-      const skip = !(testCase.browsers ?? BROWSERS).includes(name) && `no ${name} in this case`;
-      test(testCase.name, { timeout: 60_000, skip }, async () => {
-        const page = await runInPage(browser.browser, server.url, testCase);
-        const native = runNatively(testCase.program, page.given);
-
-        assert.equal(page.screens.length, native.screens.length);
-        for (let i = 0; i < page.screens.length; ++i) {
-          const found = difference(page.screens[i], native.screens[i]);
-          assert.equal(found, null, `${describeStep(testCase.steps[i - 1])} (step ${i}): ${found}`);
-        }
-
-        for (const [step, row, text] of testCase.shows ?? [])
-          assert.ok(rowText(page.screens[step], row).startsWith(text), `step ${step}, row ${row}: ${rowText(page.screens[step], row)}`);
-        for (const [step, words] of testCase.hears ?? []) assert.equal(page.said[step], words, `heard at step ${step}`);
-        for (const [i, keys] of (testCase.gives ?? []).entries())
-          if (keys !== null) assert.equal(page.given[i].keys, keys, `what step ${i + 1} gave the program`);
-
-        assert.equal(page.end.status, native.status, 'the exit status');
-        assert.equal(page.end.filesLeft, native.files.length, 'the files left');
-        assert.ok(native.files.length <= 1, 'the native run left one file at most');
-        if (native.files.length === 1) {
-          const savedAs = testCase.savedAs ?? native.files[0].name;
-          assert.deepEqual(page.end.file, { ...native.files[0], name: savedAs }, 'the download is the native record');
-          assert.match(page.end.linkText, new RegExp(`^Download ${savedAs.replace(/\./g, '\\.')} \\(`), 'the link says the name');
-        } else {
-          assert.equal(page.end.file, null, 'a run that saved nothing offers no file');
-          assert.match(page.end.said, testCase.said ?? /^Nothing was saved: /);
-        }
-      });
-    }
-  });
+  }
 });
-}
