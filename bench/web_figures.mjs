@@ -125,7 +125,8 @@ try {
                range(page), link === undefined ? 'at most 250 ms' : '']);
     rows.push([`the same for xterm.js writing the first screen's bytes`, `${median(xtermOnly).toFixed(0)} ms`,
                range(xtermOnly), '']);
-    rows.push(['the page to xterm.js alone', (median(page) / median(xtermOnly)).toFixed(2), '', 'at most 1.1']);
+    rows.push(['the page to xterm.js alone', (median(page) / median(xtermOnly)).toFixed(2), '',
+               link === undefined ? '' : 'at most 1.1']);
     rows.push([`navigation to the program's first wait for a key ${name}`, `${median(program).toFixed(0)} ms`,
                range(program), '']);
   }
