@@ -193,9 +193,11 @@ function pastedKeys(text) {
 
 const asked = document.documentElement.dataset.program ?? new URLSearchParams(location.search).get('program');
 const program = PROGRAMS.includes(asked) ? asked : PROGRAMS[0];
-// In the page of one file, the import map makes these data: URLs.
-const programUrl = import.meta.resolve(`./${program}.js`);
-const codeUrl = import.meta.resolve(`./${program}.wasm`);
+// In the page of one file, the import map makes these data: URLs; a
+// browser that cannot say so has the served page's.
+const resolved = (path) => import.meta.resolve?.(path) ?? new URL(path, import.meta.url).href;
+const programUrl = resolved(`./${program}.js`);
+const codeUrl = resolved(`./${program}.wasm`);
 const onePage = codeUrl.startsWith('data:');
 
 // The program loads once the terminal's code is in, which the page's
