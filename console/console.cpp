@@ -99,8 +99,8 @@ std::uint8_t Console::read_key() { return setup_->input->read_key(); }
 
 std::size_t Console::read_word(std::span<char> destination) { return setup_->input->read_word(destination); }
 
-Input::HeldWord Console::read_held_word(std::span<char> destination) {
-    return setup_->input->read_held_word(destination);
+Input::HeldWord Console::read_held_word(std::span<char> destination, Input::EmptyLines empty_lines) {
+    return setup_->input->read_held_word(destination, empty_lines);
 }
 
 void Console::drop_rest_of_line() { setup_->input->drop_rest_of_line(); }

@@ -77,7 +77,7 @@ public:
     // The same for a word that is not to be cut (a file name): typed, never
     // longer than the room, and always typed where the read began; from a
     // redirected input cut, and said to be (Input::read_held_word).
-    Input::HeldWord read_held_word(std::span<char> destination);
+    Input::HeldWord read_held_word(std::span<char> destination, Input::EmptyLines empty_lines);
 
     // Drops the words left on the line of the last word read, so that a
     // question asked again waits for a new line.

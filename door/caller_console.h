@@ -12,9 +12,19 @@
 //
 // Nothing the caller does can hold the run past the time the board gave:
 // once it is up, the input has ended, and output that the line does not
-// take by then is dropped.  A caller who hangs up (the line closed or
+// take by then is dropped.  Nor can a caller who types nothing hold the
+// node: after the idle limit without a byte from them, row 25 asks for a
+// key, and without one within a minute (or the limit, where that is less)
+// the input has ended as when the time is up.  A key takes the question
+// back, the row as it was.  A caller who hangs up (the line closed or
 // reset, at a wait or while the screen goes out) ends the run at once, as
 // a terminal's hang-up does (fatal_signals.h).
+//
+// However the run ends, the board's screen gets its colours back and the
+// cursor at the start of the row below the door's lowest text (a new row
+// scrolled in below row 25), so that what the board writes next lands
+// below the door's last screen: at the end of the run, and from the fatal
+// signals' handler.
 
 #include <chrono>
 #include <memory>
@@ -24,9 +34,14 @@
 #include "console/console_setup.h"
 #include "door/connection.h"
 
-// The console on the line, whose input ends at `time_up_at`.
+struct CallerLimits {
+    DoorConnection::Clock::time_point time_up_at = DoorConnection::Clock::time_point::max();
+    std::chrono::milliseconds idle{};  // 0: no limit
+};
+
+// The console on the line, whose input ends at the limits.
 ConsoleOpener caller_console_opener(std::shared_ptr<DoorConnection> connection, DoorLine::Kind kind,
-                                DoorConnection::Clock::time_point time_up_at);
+                                    CallerLimits limits);
 
 // One plain line to the caller (CR LF added), for a run that cannot be
 // theirs; it waits at most until `until`.

@@ -40,6 +40,12 @@ public:
     // Sends all of the bytes, waiting at most until `until` for the line to
     // take them; a time already past makes one try.
     virtual Result send(std::string_view bytes, Clock::time_point until) = 0;
+
+    // What a fatal end sends the caller, as far as the line takes it at
+    // once, before the line goes back to the board; at most
+    // `longest_farewell` bytes, which stand in place of any before.
+    static constexpr std::size_t longest_farewell = 32;
+    virtual void leave_on_death(std::string_view farewell) = 0;
 };
 
 // The line, or why its handle is none of that kind.

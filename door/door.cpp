@@ -8,14 +8,20 @@
 
 #include "door/caller_console.h"
 #include "door/drop_file.h"
+#include "door/drop_files/lines.h"
 #include "system/fd_io.h"
 
 namespace {
 
 using Clock = DoorConnection::Clock;
 
+constexpr std::string_view drop_file_option = "--drop-file";
 constexpr std::string_view door32_option = "--door32";
 constexpr std::string_view stdio_option = "--stdio-door";
+constexpr std::string_view idle_option = "--idle-minutes";
+
+constexpr std::string_view usage =
+    "usage: [--stdio-door] [--drop-file FILE | --door32 DOOR32.SYS] [--idle-minutes N]";
 
 // What a caller whose terminal speaks no ANSI is told.
 constexpr std::string_view needs_ansi =
@@ -52,63 +58,74 @@ std::variant<std::string, int> read_drop_file(const std::string& path) {
 
 std::optional<DoorCommand> door_command(std::span<const char* const> arguments) {
     DoorCommand command;
-    bool door = false;
+    bool door = false, idle_given = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
+        const bool has_value = i + 1 < arguments.size();
         if (argument == stdio_option && !command.standard_line) {
             command.standard_line = door = true;
-        } else if (argument == door32_option && !command.drop_file && i + 1 < arguments.size()) {
+        } else if ((argument == door32_option || argument == drop_file_option) && !command.drop_file && has_value) {
             command.drop_file = arguments[++i];
+            command.door32 = argument == door32_option;
             door = true;
+        } else if (argument == idle_option && !idle_given && has_value) {
+            idle_given = door = true;
+            const auto minutes = drop_files::time_in(arguments[++i], std::chrono::minutes(1));
+            if (minutes) command.idle_limit = *minutes;
+            else command.wrong = true;
         } else {
-            door = door || argument == door32_option || argument == stdio_option;
+            door = door || argument == door32_option || argument == drop_file_option || argument == stdio_option ||
+                   argument == idle_option;
             command.wrong = true;
         }
     }
     if (!door) return std::nullopt;
+    // The limit alone names no line for the caller.
+    if (!command.drop_file && !command.standard_line) command.wrong = true;
     return command;
 }
 
 std::variant<ConsoleOpener, int> open_door(std::string_view program, const DoorCommand& command) {
-    if (command.wrong) return say(program, "usage: --door32 DOOR32.SYS, --stdio-door, or both");
+    if (command.wrong) return say(program, usage);
 
     std::optional<DropFile> drop_file;
     if (command.drop_file) {
-        const auto text = read_drop_file(*command.drop_file);
-        if (const int* error = std::get_if<int>(&text))
-            return say(program, *command.drop_file + ": " + std::strerror(*error));
-        const auto parsed = parse_door32(std::get<std::string>(text));
+        const std::string& path = *command.drop_file;
+        const auto format = command.door32 ? DropFileFormat::door32_sys : drop_file_format(path);
+        if (!format)
+            return say(program, path + ": not a drop file by its name: DOOR32.SYS, DOOR.SYS, DORINFOn.DEF or CHAIN.TXT");
+        const auto text = read_drop_file(path);
+        if (const int* error = std::get_if<int>(&text)) return say(program, path + ": " + std::strerror(*error));
+        const auto parsed = parse_drop_file(*format, std::get<std::string>(text),
+                                            command.standard_line ? LineFrom::standard : LineFrom::drop_file);
         if (const auto* wrong = std::get_if<DropFileError>(&parsed))
-            return say(program, *command.drop_file + ": line " + std::to_string(wrong->line) + ": " +
-                                    std::string(wrong->reason));
+            return say(program, path + ": line " + std::to_string(wrong->line) + ": " + std::string(wrong->reason));
         drop_file = std::get<DropFile>(parsed);
     }
-    const auto time_up_at = drop_file ? Clock::now() + drop_file->time_left : Clock::time_point::max();
-    const bool ansi = !drop_file || drop_file->ansi;
+    const DropFile caller_file = drop_file.value_or(DropFile{});
+    CallerLimits limits{.idle = command.idle_limit};
+    if (drop_file) limits.time_up_at = Clock::now() + drop_file->time_left;
 
     // A local log-on: the board's own console, as any run has it.
-    if (!command.standard_line && drop_file->comm_type == DropFile::CommType::local) {
-        if (!ansi) {
+    if (caller_file.line == DropFile::Line::local_console) {
+        if (!caller_file.ansi) {
             write_all(1, std::string(needs_ansi) + "\r\n");
             return cannot_run;
         }
         return ConsoleOpener(open_standard_console);
     }
 
-    DoorLine line{.kind = DoorLine::Kind::standard};
-    if (!command.standard_line) {
-        line.kind = drop_file->comm_type == DropFile::CommType::telnet ? DoorLine::Kind::telnet_socket
-                                                                       : DoorLine::Kind::serial;
-        line.handle = drop_file->handle;
-    }
+    DoorLine line{.kind = DoorLine::Kind::standard, .handle = caller_file.handle};
+    if (caller_file.line == DropFile::Line::serial) line.kind = DoorLine::Kind::serial;
+    if (caller_file.line == DropFile::Line::telnet_socket) line.kind = DoorLine::Kind::telnet_socket;
     auto connection = open_door_connection(line);
     if (const auto* wrong = std::get_if<std::string>(&connection))
-        return say(program, command.standard_line ? *wrong : *command.drop_file + ": line 2: " + *wrong);
+        return say(program, line.kind == DoorLine::Kind::standard ? *wrong : *command.drop_file + ": line 2: " + *wrong);
     std::shared_ptr<DoorConnection> caller = std::move(std::get<std::unique_ptr<DoorConnection>>(connection));
 
-    if (!ansi) {
-        tell_caller(*caller, line.kind, needs_ansi, time_up_at);
+    if (!caller_file.ansi) {
+        tell_caller(*caller, line.kind, needs_ansi, limits.time_up_at);
         return cannot_run;
     }
-    return caller_console_opener(caller, line.kind, time_up_at);
+    return caller_console_opener(caller, line.kind, limits);
 }

@@ -1,80 +1,58 @@
 #include "door/drop_file.h"
 
 #include <array>
-#include <limits>
-#include <optional>
+
+#include "door/drop_files/lines.h"
 
 namespace {
 
-constexpr int line_count = 11;
+using drop_files::Lines;
+using drop_files::Parsed;
 
-enum Line { comm_type = 1, handle, minutes_left = 9, emulation };
+struct Format {
+    DropFileFormat format;
+    // The name in upper case; '?' stands for the node's letter or digit.
+    std::string_view name;
+    Parsed (*read)(const Lines& file, LineFrom line_from);
+};
 
-constexpr std::string_view trimmed(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
+constexpr auto formats = std::to_array<Format>({
+    {DropFileFormat::door32_sys, "DOOR32.SYS", drop_files::read_door32_sys},
+    {DropFileFormat::door_sys, "DOOR.SYS", drop_files::read_door_sys},
+    {DropFileFormat::dorinfo_def, "DORINFO?.DEF", drop_files::read_dorinfo_def},
+    {DropFileFormat::chain_txt, "CHAIN.TXT", drop_files::read_chain_txt},
+});
+static_assert(formats.size() == drop_file_format_count);
+static_assert([] {
+    for (std::size_t i = 0; i < formats.size(); ++i)
+        if (static_cast<std::size_t>(formats[i].format) != i) return false;
+    return true;
+}());
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr bool is_letter_or_digit(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-// A whole number of decimal digits that fits.
-std::optional<std::uint64_t> number(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (!is_digit(c)) return std::nullopt;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
+constexpr bool matches(std::string_view name, std::string_view pattern) {
+    if (name.size() != pattern.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = upper(name[i]);
+        if (pattern[i] == '?' ? !is_letter_or_digit(c) : c != pattern[i]) return false;
     }
-    return value;
-}
-
-// Minutes with an optional fraction ("30", "2.5"), as milliseconds; no
-// more than a year, which no board hands out.
-std::optional<std::chrono::milliseconds> minutes(std::string_view text) {
-    constexpr std::uint64_t most_minutes = 366ull * 24 * 60;
-    const std::size_t point = text.find('.');
-    const auto whole = number(text.substr(0, point));
-    if (!whole || *whole > most_minutes) return std::nullopt;
-    std::uint64_t thousandths = 0;
-    if (point != std::string_view::npos) {
-        const std::string_view fraction = text.substr(point + 1);
-        if (fraction.empty() || !number(fraction)) return std::nullopt;
-        std::uint64_t scale = 1000;
-        for (char c : fraction.substr(0, 3)) thousandths += static_cast<std::uint64_t>(c - '0') * (scale /= 10);
-    }
-    return std::chrono::milliseconds(*whole * 60'000 + thousandths * 60);
+    return true;
 }
 
 }  // namespace
 
-std::variant<DropFile, DropFileError> parse_door32(std::string_view text) {
-    std::array<std::string_view, line_count + 1> lines{};  // 1-based
-    for (int line = 1; line <= line_count; ++line) {
-        if (text.empty()) return DropFileError{line, "missing"};
-        const std::size_t end = text.find('\n');
-        lines[line] = trimmed(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    }
+std::optional<DropFileFormat> drop_file_format(std::string_view path) {
+    // Windows' paths part at either slash.
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    for (const Format& format : formats)
+        if (matches(name, format.name)) return format.format;
+    return std::nullopt;
+}
 
-    DropFile file{};
-    const auto type = number(lines[comm_type]);
-    if (!type || *type > 2) return DropFileError{comm_type, "the comm type is not 0, 1 or 2"};
-    file.comm_type = static_cast<DropFile::CommType>(*type);
-
-    const auto line_handle = number(lines[handle]);
-    if (!line_handle) return DropFileError{handle, "the handle is not a number"};
-    file.handle = *line_handle;
-
-    const auto time_left = minutes(lines[minutes_left]);
-    if (!time_left) return DropFileError{minutes_left, "the minutes left are not a number"};
-    file.time_left = *time_left;
-
-    const auto terminal = number(lines[emulation]);
-    if (!terminal || *terminal > 4) return DropFileError{emulation, "the emulation is not 0 to 4"};
-    file.ansi = *terminal != 0;
-    return file;
+std::variant<DropFile, DropFileError> parse_drop_file(DropFileFormat format, std::string_view text,
+                                                      LineFrom line_from) {
+    return formats[static_cast<std::size_t>(format)].read(Lines(text), line_from);
 }

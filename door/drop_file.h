@@ -1,29 +1,50 @@
 #pragma once
 // ============================================================================
-// Drop file: what a board tells its door about the caller, DOOR32.SYS
+// Drop file: what a board tells its door about the caller
 // ============================================================================
-// Eleven lines, CR LF or LF: the comm type (0 a local log-on, 1 a serial
-// line, 2 a telnet socket), the line's descriptor or handle, the baud rate,
-// the board's name, the user's number, real name and alias, the security
-// level, the minutes left, the emulation (0 ASCII, 1 ANSI, 2 Avatar, 3 RIP,
-// 4 MaxGraphics) and the node.  The door reads the line, the time and the
-// emulation; the other lines must be there, whatever they say.
+// The four that door kits read, told apart by the file's name in any case
+// and each checked by what it holds (drop_files/, one file a format):
+//
+//   DOOR32.SYS    11 lines: the caller's line (comm type and handle), the
+//                 minutes left (line 9), the emulation (line 10)
+//   DOOR.SYS      52 lines: the seconds left (line 18; the minutes of line
+//                 19 are checked, not used), the graphics mode (line 20)
+//                 and ANSI in a non-graphics mode (line 39)
+//   DORINFOn.DEF  12 lines (13 from some boards): the graphics (line 10),
+//                 the minutes left (line 12)
+//   CHAIN.TXT     30 lines or more: ANSI (line 14), the seconds left
+//                 (line 16)
+//
+// Lines end in LF or CR LF, a mix of them too, as the boards write them on
+// each system; blanks around a value are no part of it.  A DOOR32.SYS's
+// line is a descriptor or handle of the board's; every other format's
+// caller is on the standard input and output, as the boards on POSIX
+// systems run those doors.
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <variant>
 
-struct DropFile {
-    enum class CommType : std::uint8_t { local, serial, telnet };
+enum class DropFileFormat : std::uint8_t { door32_sys, door_sys, dorinfo_def, chain_txt };
+inline constexpr std::size_t drop_file_format_count = 4;
 
-    CommType comm_type;
-    std::uint64_t handle;  // a descriptor, or on Windows a SOCKET or a HANDLE
-    // The minutes left, a decimal fraction allowed (boards write whole ones).
-    std::chrono::milliseconds time_left;
-    // ASCII alone cannot show the screens; Avatar, RIP and MaxGraphics
-    // terminals show ANSI too.
-    bool ansi;
+struct DropFile {
+    enum class Line : std::uint8_t {
+        local_console,  // a log-on at the board's own console: the console as in any run
+        standard,       // the standard input and output
+        serial,         // the serial line of `handle`
+        telnet_socket,  // the telnet socket of `handle`
+    };
+
+    Line line = Line::standard;
+    std::uint64_t handle = 0;  // a descriptor, or on Windows a SOCKET or a HANDLE
+    // A fraction of a minute or second allowed (boards write whole ones).
+    std::chrono::milliseconds time_left{};
+    // Whether the caller's terminal shows ANSI: ASCII alone cannot show the
+    // screens, while Avatar, RIP and MaxGraphics terminals show ANSI too.
+    bool ansi = true;
 };
 
 // What is wrong with the file, and on which line (1-based).
@@ -32,4 +53,12 @@ struct DropFileError {
     std::string_view reason;
 };
 
-std::variant<DropFile, DropFileError> parse_door32(std::string_view text);
+// The format of a file of this name (the last part of a path), in any case.
+std::optional<DropFileFormat> drop_file_format(std::string_view path);
+
+// What the file holds.  Where the caller's line is known otherwise (the
+// standard input and output of a board that speaks telnet itself), the
+// lines that name it are neither read nor checked.
+enum class LineFrom : std::uint8_t { drop_file, standard };
+std::variant<DropFile, DropFileError> parse_drop_file(DropFileFormat format, std::string_view text,
+                                                      LineFrom line_from = LineFrom::drop_file);

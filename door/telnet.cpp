@@ -19,7 +19,7 @@ constexpr bool client_may(unsigned char option) {
 
 // No subnegotiation the door reads is longer: NAWS is its option and four
 // bytes.
-constexpr std::size_t longest_subnegotiation = 16;
+constexpr std::size_t longest_read = 16;
 
 void append_command(std::string& out, unsigned char verb, unsigned char option) {
     out += static_cast<char>(IAC);
@@ -38,46 +38,66 @@ Telnet::Telnet() {
     for (unsigned char option : {BINARY, NAWS}) theirs_[option] = State::asked;
 }
 
-void Telnet::receive(std::span<const unsigned char> bytes, std::string& data, std::string& replies) {
+void Telnet::receive(std::span<const unsigned char> bytes, Clock::time_point now, std::string& data,
+                     std::string& replies) {
+    time_passed(now);
     for (unsigned char byte : bytes) {
-        switch (parser_) {
-        case Parser::data:
-            if (byte == IAC) parser_ = Parser::command;
-            else data += static_cast<char>(byte);
-            break;
-        case Parser::command:
-            parser_ = Parser::data;
-            if (byte == IAC) {
-                data += static_cast<char>(IAC);
-            } else if (byte >= WILL && byte <= DONT) {
-                verb_ = byte;
-                parser_ = Parser::option;
-            } else if (byte == SB) {
-                subnegotiation_.clear();
-                parser_ = Parser::subnegotiation;
-            }
-            break;
-        case Parser::option:
-            negotiate(verb_, byte, replies);
-            parser_ = Parser::data;
-            break;
-        case Parser::subnegotiation:
-            if (byte == IAC) parser_ = Parser::subnegotiation_command;
-            else if (subnegotiation_.size() < longest_subnegotiation) subnegotiation_ += static_cast<char>(byte);
-            break;
-        case Parser::subnegotiation_command:
-            if (byte == SE) {
-                end_subnegotiation();
-                parser_ = Parser::data;
-                break;
-            }
-            // IAC IAC is a 255 of the subnegotiation's data; anything else
-            // is no part of it.
-            if (byte == IAC && subnegotiation_.size() < longest_subnegotiation)
-                subnegotiation_ += static_cast<char>(IAC);
+        if (in_subnegotiation() && ++subnegotiation_bytes_ > longest_subnegotiation) {
+            // An IAC just before the bound keeps its meaning as a command.
+            parser_ = parser_ == Parser::subnegotiation_command ? Parser::command : Parser::data;
+        }
+        take(byte, data, replies);
+    }
+    if (!bytes.empty()) last_byte_ = now;
+}
+
+std::optional<Telnet::Clock::time_point> Telnet::unfinished_until() const {
+    if (!in_subnegotiation()) return std::nullopt;
+    return last_byte_ + subnegotiation_silence;
+}
+
+void Telnet::time_passed(Clock::time_point now) {
+    if (const auto until = unfinished_until(); until && now >= *until) parser_ = Parser::data;
+}
+
+void Telnet::take(unsigned char byte, std::string& data, std::string& replies) {
+    switch (parser_) {
+    case Parser::data:
+        if (byte == IAC) parser_ = Parser::command;
+        else data += static_cast<char>(byte);
+        break;
+    case Parser::command:
+        parser_ = Parser::data;
+        if (byte == IAC) {
+            data += static_cast<char>(IAC);
+        } else if (byte >= WILL && byte <= DONT) {
+            verb_ = byte;
+            parser_ = Parser::option;
+        } else if (byte == SB) {
+            subnegotiation_.clear();
+            subnegotiation_bytes_ = 0;
             parser_ = Parser::subnegotiation;
+        }
+        break;
+    case Parser::option:
+        negotiate(verb_, byte, replies);
+        parser_ = Parser::data;
+        break;
+    case Parser::subnegotiation:
+        if (byte == IAC) parser_ = Parser::subnegotiation_command;
+        else if (subnegotiation_.size() < longest_read) subnegotiation_ += static_cast<char>(byte);
+        break;
+    case Parser::subnegotiation_command:
+        if (byte == SE) {
+            end_subnegotiation();
+            parser_ = Parser::data;
             break;
         }
+        // IAC IAC is a 255 of the subnegotiation's data; anything else
+        // is no part of it.
+        if (byte == IAC && subnegotiation_.size() < longest_read) subnegotiation_ += static_cast<char>(IAC);
+        parser_ = Parser::subnegotiation;
+        break;
     }
 }
 

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Exactly the room of a file name or an answer, so that a byte too
         // many is out of bounds.
         std::vector<char> destination(read == 0 ? 14 : 20, '\x55');
-        const Input::HeldWord name = read == 0 ? keyboard.read_held_word(destination) : Input::HeldWord{};
+        const Input::HeldWord name = read == 0 ? keyboard.read_held_word(destination, Input::EmptyLines::taken_back) : Input::HeldWord{};
         const std::size_t length = read == 0 ? name.length : keyboard.read_word(destination);
         check(length < destination.size() && destination[length] == '\0');
         const std::string_view word(destination.data(), length);

@@ -20,9 +20,13 @@ constexpr std::string_view usage_rest =
     "file whose name is typed first; a terminal is asked, or the answers come\n"
     "from the standard input.\n"
     "\n"
-    "  --door32 DOOR32.SYS  run as a BBS door: the caller's line, time and\n"
-    "                       terminal from the board's drop file\n"
+    "  --drop-file FILE     run as a BBS door: the caller's time and terminal\n"
+    "                       from the board's DOOR32.SYS (the caller's line\n"
+    "                       too), DOOR.SYS, DORINFOn.DEF or CHAIN.TXT\n"
+    "  --door32 FILE        the same for a DOOR32.SYS of another name\n"
     "  --stdio-door         run as a BBS door on the standard input and output\n"
+    "  --idle-minutes N     warn a door's caller after N minutes without a key,\n"
+    "                       and end the run a minute later (5; 0, never)\n"
     "  --help               show this and end\n"
     "  --version            show the version and end\n"
     "Any other command line is ignored.\n";
@@ -41,8 +45,8 @@ int print(std::string_view text) {
 
 int print_usage() {
     const std::string name(program_name());
-    return print("Usage: " + name + "\n       " + name + " --door32 DOOR32.SYS\n       " + name +
-                 " --stdio-door [--door32 DOOR32.SYS]\n" + std::string(usage_rest));
+    return print("Usage: " + name + "\n       " + name + " --drop-file FILE [--idle-minutes N]\n       " + name +
+                 " --stdio-door [--drop-file FILE] [--idle-minutes N]\n" + std::string(usage_rest));
 }
 
 }  // namespace

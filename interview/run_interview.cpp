@@ -106,9 +106,11 @@ void ask_again(Console& console, const SaveFailure& failure) {
 // Someone at a terminal is told at once why a name cannot be used, and asked
 // again.  Redirected answers would shift if asked again, and an ended input
 // gives no other name: there the run goes on, and its end tells.
+// The first name is typed as every word is, Enter alone going down a row;
+// one asked again is typed on the prompt's row, above its reason.
 void open_named_record(Console& console, ApplicationRecord& record, std::span<char> application_name) {
-    for (;;) {
-        const Input::HeldWord name = console.read_held_word(application_name);
+    for (Input::EmptyLines empty_lines = Input::EmptyLines::echoed;; empty_lines = Input::EmptyLines::taken_back) {
+        const Input::HeldWord name = console.read_held_word(application_name, empty_lines);
         record.open_record(console.as_typed({application_name.data(), name.length}), name.cut);
         if (!record.failure() || !console.input_is_terminal() || name.length == 0) return;
         ask_again(console, *record.failure());
@@ -124,7 +126,7 @@ void save_under_another_name(Console& console, ApplicationRecord& record, std::s
     while (record.failure()) {
         console.clear_screen();
         ask_again(console, *record.failure());
-        const Input::HeldWord name = console.read_held_word(application_name);
+        const Input::HeldWord name = console.read_held_word(application_name, Input::EmptyLines::taken_back);
         // The failure that the end of the run reports stays the save's.
         if (name.length == 0) return;
         record.open_record(console.as_typed({application_name.data(), name.length}), name.cut);
@@ -191,12 +193,10 @@ bool interview(Console& console, ApplicationRecord& record) {
     return true;
 }
 
-// Said where the run ends, which waits for no more keys; the cursor goes
-// home, off the row, so that the line end after the run scrolls nothing.
+// Said where the run ends, which waits for no more keys.
 void tell_time_is_up(Console& console, bool saved) {
     console.move_cursor(1, time_up_row);
     console.write_text((saved ? time_up_saved : time_up_unsaved).view());
-    console.move_cursor(1, 1);
 }
 
 }  // namespace

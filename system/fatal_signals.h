@@ -19,7 +19,7 @@
 // and XFSZ, which the console ignores; the process dies by the signal, a
 // fault's without returning into it.  The handlers, once installed, stand to
 // the end of the run.  They call only async-signal-safe functions:
-// tcgetpgrp, getpgrp, tcsetattr, fcntl, write, unlink, sigaction,
+// tcgetpgrp, getpgrp, tcsetattr, fcntl, write, send, unlink, sigaction,
 // sigprocmask and raise.
 //
 // Windows (windows/fatal_signals.cpp): the console's control events (Ctrl-C,

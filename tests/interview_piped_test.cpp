@@ -236,7 +236,7 @@ TEST(PipedInterview, HelpAndVersionAskNothingAndAnyOtherCommandLineIsIgnored) {
     const auto commands = std::to_array<CommandCase>({
         {appgen_program, {"--version"}, "appgen [0-9]+\\.[0-9]+\\.[0-9]+\n"},
         {appgen_plain_program, {"--version", "--help"}, "appgen-plain [0-9]+\\.[0-9]+\\.[0-9]+\n"},
-        {appgen_program, {"--help"}, "Usage: appgen\n       appgen --door32 DOOR32\\.SYS\n[\\s\\S]*--version[\\s\\S]*"},
+        {appgen_program, {"--help"}, "Usage: appgen\n       appgen --drop-file FILE \\[--idle-minutes N\\]\n[\\s\\S]*--version[\\s\\S]*"},
         {appgen_plain_program, {"--help"}, "Usage: appgen-plain\n[\\s\\S]*"},
         {appgen_program, {"--versions"}, ""},
         {appgen_program, {"app.txt", "--help"}, ""},

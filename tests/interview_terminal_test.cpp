@@ -171,8 +171,8 @@ TEST_F(TerminalInterview, WordsSpreadOverLinesAnswerTheItemsInOrder) {
     TerminalSession& session = start(appgen_plain_program);
     press("\r");
     line("");  // an empty line at the name prompt
-    EXPECT_EQ(session.cursor_column(), 29);
-    EXPECT_EQ(session.cursor_row(), 20) << "an empty line is taken back, and the name typed on the prompt's row";
+    EXPECT_EQ(session.cursor_column(), 1);
+    EXPECT_EQ(session.cursor_row(), 21) << "an empty line is skipped, the read goes on below";
     line("  app   Nightowl ");
     at_answer(1);
     line("");

@@ -149,8 +149,6 @@ bool unnamed_files_in([[maybe_unused]] const fs::path& directory) {
 
 constexpr uid_t nobody = 65534;  // a user of no files, and a group of that number
 
-// Root runs the program as nobody from a copy in the test's directory, which
-// all may reach: the checkout may be private.
 // Another user cannot reach root's checkout, nor a TMPDIR private to root:
 // the program runs from a copy in the directory, which must be one that all
 // may reach (ScratchDirectory::reachable_by_all), its TMPDIR there too.
@@ -496,6 +494,7 @@ TEST(Saving, WhatARenameWouldNotReplaceAsItStandsIsWrittenInPlaceAfterABackup) {
         fs::create_directory(state);
         directory.write("locked/app", old);
         if (as_root) {
+            chmod(locked.c_str(), 0755);  // whatever the umask
             ASSERT_EQ(chown((locked / "app").c_str(), nobody, nobody), 0);
             ASSERT_EQ(chown(state.c_str(), nobody, nobody), 0);
         } else {
@@ -596,6 +595,7 @@ TEST(Saving, AKillAtAnyCallOfTheSaveLosesNeitherTheOldBytesNorTheRecord) {
                 const fs::path names_directory = directory / "names";
                 const fs::path state = directory / "state";
                 fs::create_directories(names_directory);
+                chmod(names_directory.c_str(), 0755);  // whatever the umask
                 fs::create_directory(state);
                 directory.write(fs::relative(names_directory / setup.names[0], directory.path()), old);
                 for (std::size_t i = 1; i < setup.names.size(); ++i)

@@ -21,7 +21,8 @@ struct Received {
 // The bytes fed whole, and again one at a time: the same must come out.
 Received receive(Telnet& telnet, std::string_view bytes) {
     Received whole;
-    telnet.receive({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()}, whole.data, whole.replies);
+    telnet.receive({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()}, Telnet::Clock::now(),
+                   whole.data, whole.replies);
     return whole;
 }
 
@@ -30,7 +31,7 @@ Received receive_byte_by_byte(std::string_view bytes) {
     Received parts;
     for (char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        telnet.receive({&byte, 1}, parts.data, parts.replies);
+        telnet.receive({&byte, 1}, Telnet::Clock::now(), parts.data, parts.replies);
     }
     return parts;
 }
@@ -68,8 +69,10 @@ TEST(Telnet, DataComesOutAndOnlyTheAnswersOwedGoBack) {
          std::string{'a', IAC, '\xf1', IAC, '\xf6', IAC, '\xf4', IAC, '\xf9', IAC, '\x07', 'b'}, "ab", ""},
         {"a subnegotiation of another option is skipped, a 255 in it too",
          std::string{'a', IAC, SB, TTYPE, 0, 'x', IAC, IAC, 'y', IAC, SE, 'b'}, "ab", ""},
-        {"an endless subnegotiation takes nothing with it",
-         std::string{IAC, SB, TTYPE} + std::string(100, 'z') + std::string{IAC, SE, 'k'}, "k", ""},
+        {"a subnegotiation that never ends is over after 64 bytes, Ctrl-C after them a key again",
+         std::string{IAC, SB, TTYPE} + std::string(63, 'z') + "\x03k" + std::string{IAC, SE}, "\x03k", ""},
+        {"an IAC at the bound is a command", std::string{IAC, SB, TTYPE} + std::string(63, 'z') + std::string{IAC, IAC},
+         "\xff", ""},
     });
     for (const Exchange& exchange : exchanges) {
         Telnet telnet;
@@ -95,6 +98,34 @@ TEST(Telnet, AWindowSizeReportGivesTheSizeAndAZeroForgetsIt) {
     EXPECT_EQ(telnet.window_size(), std::nullopt) << "a client that does not know its size";
     receive(telnet, std::string{IAC, SB, NAWS, 0, 80, IAC, SE});
     EXPECT_EQ(telnet.window_size(), std::nullopt) << "a short report is no size";
+}
+
+TEST(Telnet, ASubnegotiationThatNeverEndsIsOverAtASilenceOfASecond) {
+    using std::chrono::milliseconds;
+    const Telnet::Clock::time_point start = Telnet::Clock::now();
+    const auto feed = [](Telnet& telnet, std::string_view bytes, Telnet::Clock::time_point at) {
+        std::string data, replies;
+        telnet.receive({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()}, at, data, replies);
+        return data;
+    };
+    Telnet telnet;
+    EXPECT_EQ(telnet.unfinished_until(), std::nullopt);
+    // A window size is binary: its control bytes are no end of it.
+    EXPECT_EQ(feed(telnet, std::string{IAC, SB, NAWS, 0, 3, 0}, start), "");
+    EXPECT_EQ(telnet.unfinished_until(), start + Telnet::subnegotiation_silence);
+    EXPECT_EQ(feed(telnet, std::string{'\x1b', IAC, SE}, start + milliseconds(900)), "") << "a pause short of a second";
+    EXPECT_EQ(telnet.window_size(), (WindowSize{3, 27}));
+
+    EXPECT_EQ(feed(telnet, std::string{IAC, SB, NAWS, 0, 80}, start), "");
+    telnet.time_passed(start + milliseconds(999));
+    EXPECT_EQ(feed(telnet, "x", start + milliseconds(999)), "");
+    telnet.time_passed(start + milliseconds(999) + Telnet::subnegotiation_silence);
+    EXPECT_EQ(telnet.unfinished_until(), std::nullopt);
+    EXPECT_EQ(feed(telnet, "\x03", start + milliseconds(2500)), "\x03") << "the keys come back";
+    // Bytes that come after the silence find it over too, with no tick between.
+    feed(telnet, std::string{IAC, SB, NAWS}, start);
+    EXPECT_EQ(feed(telnet, "ok", start + milliseconds(1500)), "ok");
+    EXPECT_EQ(telnet.window_size(), (WindowSize{3, 27}));
 }
 
 TEST(Telnet, EverySentByte255IsDoubled) {

@@ -120,7 +120,11 @@ Screen linux_title_screen() {
 
 TEST_F(WineConsole, TheTitleScreenShowsCellForCellAsTheLinuxBuildsAndEscapeEndsTheRun) {
     TerminalSession& session = start(*appgen_);
-    EXPECT_EQ(difference(session, linux_title_screen(), Screen::height, DefaultColours::normal), "");
+    // Wine's console may go over what it drew once more, its cursor with it:
+    // the screen must come to rest as the Linux build's.
+    const Screen title = linux_title_screen();
+    session.wait_until([&] { return difference(session, title, Screen::height, DefaultColours::normal).empty(); });
+    EXPECT_EQ(difference(session, title, Screen::height, DefaultColours::normal), "");
 
     session.type("\033");
     EXPECT_TRUE(exited_with_zero(session.wait_for_exit()));

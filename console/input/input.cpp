@@ -15,12 +15,12 @@ std::size_t Input::read_word(std::span<char> destination) {
     // key of a later screen.
     second_code_.reset();
     destination[0] = '\0';
-    return std::min(next_word(destination, false), destination.size() - 1);
+    return std::min(next_word(destination, {}), destination.size() - 1);
 }
 
-Input::HeldWord Input::read_held_word(std::span<char> destination) {
+Input::HeldWord Input::read_held_word(std::span<char> destination, EmptyLines empty_lines) {
     second_code_.reset();
     destination[0] = '\0';
-    const std::size_t whole = next_word(destination, true);
+    const std::size_t whole = next_word(destination, {.held = true, .empty_lines = empty_lines});
     return {.length = std::min(whole, destination.size() - 1), .cut = whole >= destination.size()};
 }

@@ -29,20 +29,27 @@ public:
 
     // A word that is not to be cut, as a file name, which cut would be
     // another file's: typed at a terminal, it is never longer than the room
-    // of destination (its echo stops there), and a line without a word is
-    // taken back, so that it is typed where the read began however often
-    // Enter alone is pressed; a redirected input's longer word is cut to
-    // the room, and said to be.
+    // of destination (its echo stops there); a redirected input's longer
+    // word is cut to the room, and said to be.  Enter alone echoes a line
+    // end as for any word, or, for a word asked again, is taken back, so
+    // that the word is typed where the read began however often it is
+    // pressed, never over what stands below.
+    enum class EmptyLines : bool { echoed, taken_back };
     struct HeldWord {
         std::size_t length;  // as read_word's
         bool cut;            // it went on past the room
     };
-    HeldWord read_held_word(std::span<char> destination);
+    HeldWord read_held_word(std::span<char> destination, EmptyLines empty_lines);
     // The words left on the line of the last word are dropped: the next
     // read_word takes the first word of a line yet to come.
     virtual void drop_rest_of_line() = 0;
 
 protected:
+    // How next_word reads a word: cut to its room, or held to it.
+    struct Holding {
+        bool held = false;
+        EmptyLines empty_lines = EmptyLines::echoed;
+    };
     // A word holds none of these: the blank, and TAB to CR.
     static constexpr bool is_white_space(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
     // Ctrl-Z, the DOS end of a text.
@@ -54,7 +61,7 @@ private:
     // The next word, into a destination of at least one byte that holds an
     // empty word, as much of it as fits with a terminating zero; returns its
     // whole length.  A held word is typed no longer than fits.
-    virtual std::size_t next_word(std::span<char> destination, bool held) = 0;
+    virtual std::size_t next_word(std::span<char> destination, Holding holding) = 0;
 
     std::optional<std::uint8_t> second_code_;
 };

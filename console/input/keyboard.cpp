@@ -46,7 +46,7 @@ std::optional<Key> Keyboard::next_typed_key() {
 // Words
 // ---------------------------------------------------------------------------
 
-std::size_t Keyboard::next_word(std::span<char> destination, bool held) {
+std::size_t Keyboard::next_word(std::span<char> destination, Holding holding) {
     if (ended_) return 0;
     for (;;) {
         while (line_position_ < line_.size() && is_white_space(static_cast<unsigned char>(line_[line_position_])))
@@ -65,14 +65,14 @@ std::size_t Keyboard::next_word(std::span<char> destination, bool held) {
             ended_ = true;
             return 0;
         }
-        read_line(held ? destination.size() - 1 : LineEditor::no_room_limit, held);
+        read_line(holding.held ? destination.size() - 1 : LineEditor::no_room_limit, holding.empty_lines);
     }
 }
 
 // A line typed and edited at the cursor, ended by Enter, its first word no
-// longer than the room.  A held line without a word is taken back at Enter
+// longer than the room.  A line without a word may be taken back at Enter
 // and typed again where it began.
-void Keyboard::read_line(std::size_t first_word_room, bool held) {
+void Keyboard::read_line(std::size_t first_word_room, EmptyLines empty_lines) {
     LineEditor editor(echo_, first_word_room);
     line_.clear();
     line_position_ = 0;
@@ -85,7 +85,7 @@ void Keyboard::read_line(std::size_t first_word_room, bool held) {
         }
         const std::uint8_t code = key->code;
         if (LineEnds::is_line_end(code)) {
-            if (held && editor.holds_no_word()) {
+            if (empty_lines == EmptyLines::taken_back && editor.holds_no_word()) {
                 editor.take_back();
                 continue;
             }

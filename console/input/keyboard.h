@@ -32,9 +32,9 @@ public:
 
 private:
     Key next_key() override;
-    std::size_t next_word(std::span<char> destination, bool held) override;
+    std::size_t next_word(std::span<char> destination, Holding holding) override;
     std::optional<Key> next_typed_key();
-    void read_line(std::size_t first_word_room, bool held);
+    void read_line(std::size_t first_word_room, EmptyLines empty_lines);
 
     std::unique_ptr<KeySource> keys_;
     const TerminalKeys terminal_;

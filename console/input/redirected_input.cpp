@@ -33,7 +33,7 @@ void RedirectedInput::drop_rest_of_line() {
     }
 }
 
-std::size_t RedirectedInput::next_word(std::span<char> destination, bool) {
+std::size_t RedirectedInput::next_word(std::span<char> destination, Holding) {
     if (ended_) return 0;
     for (;;) {
         const auto byte = bytes_.peek();

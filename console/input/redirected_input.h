@@ -22,7 +22,7 @@ public:
 
 private:
     Key next_key() override;
-    std::size_t next_word(std::span<char> destination, bool held) override;
+    std::size_t next_word(std::span<char> destination, Holding holding) override;
 
     ByteQueue bytes_;
     LineEnds line_ends_;

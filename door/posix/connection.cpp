@@ -3,13 +3,16 @@
 // ============================================================================
 // A socket is read and written with MSG_DONTWAIT, which leaves its flags as
 // the board set them; any other descriptor is made non-blocking for the run.
-// A terminal or serial line is in raw mode until the end, and the fatal
-// signals put its modes back too.
+// A terminal or serial line is in raw mode until the end.  A fatal signal
+// sends the caller the door's farewell, as much as the line takes at once,
+// and then puts the terminal's modes back.
 
 #include "door/connection.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -27,11 +30,29 @@ namespace {
 using Clock = DoorConnection::Clock;
 using Result = DoorConnection::Result;
 
-// Shared with the fatal signals' handler.
-int raw_terminal = -1;
-termios raw_terminal_own_modes;
+// Shared with the fatal signals' handler: the caller's line, the bytes it
+// is sent on a fatal end, and the modes its terminal goes back to then.
+struct OnDeath {
+    int line = -1;
+    bool line_is_socket = false;
+    char farewell[DoorConnection::longest_farewell] = {};
+    std::size_t farewell_size = 0;
+    int raw_terminal = -1;
+    termios own_modes{};
+} on_death;
 
-void put_back_own_modes() { tcsetattr(raw_terminal, TCSANOW, &raw_terminal_own_modes); }
+// The farewell first, while the terminal still turns no LF into CR LF; a
+// line that takes nothing at once gets nothing.
+void put_line_back() {
+    if (on_death.line >= 0 && on_death.farewell_size > 0) {
+        if (on_death.line_is_socket)
+            send(on_death.line, on_death.farewell, on_death.farewell_size, MSG_DONTWAIT | MSG_NOSIGNAL);
+        else if (write(on_death.line, on_death.farewell, on_death.farewell_size) < 0) {
+            // Nothing more to do for a line that takes nothing.
+        }
+    }
+    if (on_death.raw_terminal >= 0) tcsetattr(on_death.raw_terminal, TCSANOW, &on_death.own_modes);
+}
 
 // A terminal or serial line without the kernel's echo, line editing, signal
 // keys, flow control and output processing; its speed and framing stay.
@@ -46,17 +67,15 @@ public:
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         const fatal_signals::Held held;
-        raw_terminal = fd_ = fd;
-        raw_terminal_own_modes = own_modes_;
-        fatal_signals::restore_terminal_on_death(put_back_own_modes);
+        on_death.raw_terminal = fd_ = fd;
+        on_death.own_modes = own_modes_;
         tcsetattr(fd, TCSANOW, &raw);
     }
     ~RawMode() {
         if (fd_ < 0) return;
         const fatal_signals::Held held;
         tcsetattr(fd_, TCSANOW, &own_modes_);
-        raw_terminal = -1;
-        fatal_signals::forget_terminal();
+        on_death.raw_terminal = -1;
     }
     RawMode(const RawMode&) = delete;
     RawMode& operator=(const RawMode&) = delete;
@@ -64,6 +83,31 @@ public:
 private:
     int fd_ = -1;
     termios own_modes_{};
+};
+
+// The fatal signals' note of the line, for as long as it is the door's.
+class LineOnDeath {
+public:
+    LineOnDeath(int fd, bool socket) {
+        const fatal_signals::Held held;
+        on_death.line = fd;
+        on_death.line_is_socket = socket;
+        on_death.farewell_size = 0;
+        fatal_signals::restore_terminal_on_death(put_line_back);
+    }
+    ~LineOnDeath() {
+        const fatal_signals::Held held;
+        on_death.line = -1;
+        fatal_signals::forget_terminal();
+    }
+    LineOnDeath(const LineOnDeath&) = delete;
+    LineOnDeath& operator=(const LineOnDeath&) = delete;
+
+    static void leave(std::string_view farewell) {
+        const fatal_signals::Held held;
+        on_death.farewell_size = std::min(farewell.size(), sizeof on_death.farewell);
+        std::memcpy(on_death.farewell, farewell.data(), on_death.farewell_size);
+    }
 };
 
 // O_NONBLOCK on a descriptor that is no socket, until the end.
@@ -118,6 +162,7 @@ public:
           output_(output),
           input_is_socket_(is_socket(input)),
           output_is_socket_(is_socket(output)),
+          on_death_(output, output_is_socket_),
           raw_mode_(input),
           input_blocking_(input, input_is_socket_),
           output_blocking_(output, output_is_socket_) {}
@@ -152,9 +197,12 @@ public:
         return Result::done;
     }
 
+    void leave_on_death(std::string_view farewell) override { LineOnDeath::leave(farewell); }
+
 private:
     const int input_, output_;
     const bool input_is_socket_, output_is_socket_;
+    LineOnDeath on_death_;
     RawMode raw_mode_;
     NonBlocking input_blocking_, output_blocking_;
 };

@@ -9,7 +9,8 @@
 // port is read and written with timeouts that end each call in time, its
 // own timeouts put back at the end; the standard input, a pipe, is polled
 // with PeekNamedPipe, as no wait with a limit takes an anonymous pipe.  A
-// write to a pipe cannot be given a limit.
+// write to a pipe cannot be given a limit.  A fatal end sends the caller
+// the door's farewell on the socket or the standard output.
 
 #include "door/connection.h"
 
@@ -18,11 +19,57 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+
+#include "system/fatal_signals.h"
 
 namespace {
 
 using Clock = DoorConnection::Clock;
 using Result = DoorConnection::Result;
+
+// Shared with the fatal ends, which come on a thread of their own: what the
+// caller is sent before the process ends, on the socket or the standard
+// output.  An overlapped socket handle and a COM port get nothing.
+struct OnDeath {
+    SOCKET socket = INVALID_SOCKET;
+    HANDLE output = nullptr;
+    char farewell[DoorConnection::longest_farewell] = {};
+    int farewell_size = 0;
+} on_death;
+
+void put_line_back() {
+    if (on_death.farewell_size <= 0) return;
+    if (on_death.socket != INVALID_SOCKET) {
+        ::send(on_death.socket, on_death.farewell, on_death.farewell_size, 0);
+    } else if (on_death.output) {
+        DWORD written = 0;
+        WriteFile(on_death.output, on_death.farewell, static_cast<DWORD>(on_death.farewell_size), &written, nullptr);
+    }
+}
+
+// The fatal ends' note of the line, for as long as it is the door's.
+class LineOnDeath {
+public:
+    LineOnDeath(SOCKET socket, HANDLE output) {
+        const fatal_signals::Held held;
+        on_death = {.socket = socket, .output = output};
+        fatal_signals::restore_terminal_on_death(put_line_back);
+    }
+    ~LineOnDeath() {
+        const fatal_signals::Held held;
+        on_death = {};
+        fatal_signals::forget_terminal();
+    }
+    LineOnDeath(const LineOnDeath&) = delete;
+    LineOnDeath& operator=(const LineOnDeath&) = delete;
+
+    static void leave(std::string_view farewell) {
+        const fatal_signals::Held held;
+        on_death.farewell_size = static_cast<int>(std::min(farewell.size(), sizeof on_death.farewell));
+        std::memcpy(on_death.farewell, farewell.data(), static_cast<std::size_t>(on_death.farewell_size));
+    }
+};
 
 // Milliseconds left until then, for a call that takes a DWORD.
 DWORD milliseconds_until(Clock::time_point until) {
@@ -49,7 +96,7 @@ bool wait_for(SOCKET socket, bool write, Clock::time_point until) {
 
 class SocketConnection final : public DoorConnection {
 public:
-    explicit SocketConnection(SOCKET socket) : socket_(socket) {
+    explicit SocketConnection(SOCKET socket) : socket_(socket), on_death_(socket, nullptr) {
         u_long on = 1;
         ioctlsocket(socket_, FIONBIO, &on);
     }
@@ -86,8 +133,11 @@ public:
         return Result::done;
     }
 
+    void leave_on_death(std::string_view farewell) override { LineOnDeath::leave(farewell); }
+
 private:
     SOCKET socket_;
+    LineOnDeath on_death_;
 };
 
 // A socket's handle as a file, each call overlapped and waited for until
@@ -118,6 +168,9 @@ public:
         }
         return Result::done;
     }
+
+    // An overlapped write cannot be left unwaited for in a fatal end.
+    void leave_on_death(std::string_view) override {}
 
 private:
     Result overlapped(bool write, char* bytes, DWORD size, DWORD& count, Clock::time_point until) {
@@ -178,6 +231,9 @@ public:
         return Result::done;
     }
 
+    // A COM port's write takes its timeouts, which a fatal end has no time to set.
+    void leave_on_death(std::string_view) override {}
+
 private:
     HANDLE port_;
     COMMTIMEOUTS own_timeouts_{};
@@ -186,7 +242,7 @@ private:
 // The standard handles, which a board fills with pipes.
 class StandardConnection final : public DoorConnection {
 public:
-    StandardConnection(HANDLE input, HANDLE output) : input_(input), output_(output) {}
+    StandardConnection(HANDLE input, HANDLE output) : input_(input), output_(output), on_death_(INVALID_SOCKET, output) {}
 
     Result receive(std::string& into, std::size_t room, Clock::time_point until) override {
         constexpr DWORD poll_interval = 10;
@@ -220,8 +276,11 @@ public:
         return Result::done;
     }
 
+    void leave_on_death(std::string_view farewell) override { LineOnDeath::leave(farewell); }
+
 private:
     HANDLE input_, output_;
+    LineOnDeath on_death_;
 };
 
 bool is_socket(SOCKET socket) {

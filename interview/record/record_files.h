@@ -51,7 +51,7 @@ struct NewFile {
     // renamed and flushed.
     int directory = -1;
     std::string name;  // the new file's name once it has one: a path on Windows, a name in `directory` on POSIX
-    std::string held;  // written in place: the record, kept back until the close
+    std::string held;  // written in place or under a claim: the record, kept back until the close
     bool in_place = false;  // the target itself, cut and written only at the close
     bool exclusive = false;  // a name made for the record alone, and kept at the close
     bool owner_set = false;  // POSIX: given the replaced file's owner and group
@@ -70,10 +70,14 @@ struct NewFile {
 // until the close, once it is known that a backup of it can be made.
 int start(const NameStatus& status, NewFile& file);
 
-// The name itself, in the current directory, made for the record alone
+// The name itself, in the current directory, claimed for the record alone
 // (EEXIST when anything has the name): no file is replaced, and of two runs
-// that make one name, one gets it.  Only its owner may read it until the
-// close gives it its mode, and a fatal signal removes it until then.
+// that claim one name, one gets it.  The claim is an empty file that only
+// its owner may read, locked while the run holds it (POSIX: flock; Windows:
+// opened to nobody else) and filled in one write at the close, which gives
+// it its mode; a fatal signal removes it.  A claim whose holder died
+// without a word (SIGKILL, a crash) is no file yet but a lock gone: the
+// next run that wants the name takes it over.
 int start_exclusive(const std::string& name, NewFile& file);
 
 int write_out(NewFile& file, std::string_view bytes);

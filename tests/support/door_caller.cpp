@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,26 +78,38 @@ std::string door32(int comm_type, int handle, const std::string& minutes, const 
 }
 
 // In the child: standard input and output the given descriptors, standard
-// error the pipe, `keep` inherited.
+// error the pipe, `keep` inherited (as `keep_as`, where that is given).
 [[noreturn]] void start_door(const std::filesystem::path& directory, const CommandLine& command, int input, int output,
-                             int errors, int keep) {
+                             int errors, int keep, int keep_as = -1, long file_size_limit = -1) {
     const int nothing = open("/dev/null", O_RDWR);
     dup2(input >= 0 ? input : nothing, 0);
     dup2(output >= 0 ? output : nothing, 1);
     dup2(errors, 2);
+    if (keep >= 0 && keep_as >= 0 && keep_as != keep) {
+        dup2(keep, keep_as);
+        keep = keep_as;
+    }
     if (keep >= 0) fcntl(keep, F_SETFD, 0);
+    if (file_size_limit >= 0) {
+        const rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
     signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
     start_in(directory, {}, command);
 }
 
-int wait_status_within(pid_t pid, const std::function<void()>& meanwhile) {
+// The wait status, or -1 and the door killed once `given_up` says the test
+// has failed already or 10 s have passed.
+int wait_status_within(pid_t pid, const std::function<void()>& meanwhile,
+                       const std::function<bool()>& given_up = [] { return false; }) {
     const auto deadline = Clock::now() + patience;
     int status = 0;
-    while (Clock::now() < deadline) {
+    while (Clock::now() < deadline && !given_up()) {
         if (waitpid(pid, &status, WNOHANG) == pid) return status;
         meanwhile();
     }
-    ADD_FAILURE() << "the door did not end within 10 s";
+    if (!given_up()) ADD_FAILURE() << "the door did not end within 10 s";
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     return -1;
@@ -252,12 +265,14 @@ bool DoorCaller::pump(int timeout_ms) {
 }
 
 bool DoorCaller::wait_until(const std::function<bool()>& condition) {
+    if (gave_up_) return false;
     const auto deadline = Clock::now() + patience;
     while (Clock::now() < deadline) {
         pump(5);
         if (condition()) return true;
-        if (closed_) return false;
+        if (closed_) break;
     }
+    gave_up_ = true;
     return false;
 }
 
@@ -297,13 +312,18 @@ DoorNode::DoorNode(const Options& options) {
     errors_ = error_pipe[0];
 
     int caller_end = -1, door_end = -1, input = -1, output = -1;
+    bool inherited = false;  // the line a descriptor of the door's, named in the drop file
     std::vector<std::string> arguments;
+    const auto write_drop_file = [&](int comm_type, int handle) {
+        std::ofstream(options.directory / options.drop_file, std::ios::binary)
+            << options.drop_file_text.value_or(door32(comm_type, handle, options.minutes, options.emulation));
+        arguments = {"--door32", options.drop_file};
+    };
     switch (options.line) {
     case Line::telnet_socket:
         std::tie(caller_end, door_end) = connected_sockets(options.caller_receive_buffer, options.door_send_buffer);
-        std::ofstream(options.directory / options.drop_file, std::ios::binary)
-            << door32(2, door_end, options.minutes, options.emulation);
-        arguments = {"--door32", options.drop_file};
+        write_drop_file(2, options.door_descriptor >= 0 ? options.door_descriptor : door_end);
+        inherited = true;
         break;
     case Line::standard_socket: {
         int pair[2];
@@ -313,26 +333,42 @@ DoorNode::DoorNode(const Options& options) {
         arguments = {"--stdio-door"};
         break;
     }
+    case Line::standard_terminal:
     case Line::serial_terminal:
         if (openpty(&caller_end, &door_end, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
         fcntl(caller_end, F_SETFD, FD_CLOEXEC);
         fcntl(door_end, F_SETFD, FD_CLOEXEC);
-        std::ofstream(options.directory / options.drop_file, std::ios::binary)
-            << door32(1, door_end, options.minutes, options.emulation);
-        arguments = {"--door32", options.drop_file};
+        terminal_ = dup(door_end);
+        tcgetattr(terminal_, &modes_at_start_);
+        if (options.line == Line::standard_terminal) {
+            input = output = door_end;
+            arguments = {"--stdio-door"};
+        } else {
+            write_drop_file(1, door_end);
+            inherited = true;
+        }
         break;
     }
+    if (options.drop_file_text && !inherited) write_drop_file(0, 0);
+    if (options.arguments) arguments = *options.arguments;
+    arguments.insert(arguments.end(), options.more_arguments.begin(), options.more_arguments.end());
 
     const CommandLine command(options.program, arguments);
     pid_ = fork();
     if (pid_ == 0) {
         close(caller_end);
-        start_door(options.directory, command, input, output, error_pipe[1],
-                   options.line == Line::standard_socket ? -1 : door_end);
+        start_door(options.directory, command, input, output, error_pipe[1], inherited ? door_end : -1,
+                   options.door_descriptor, options.file_size_limit);
     }
     close(error_pipe[1]);
     close(door_end);
     caller_.emplace(caller_end, options.line == Line::telnet_socket);
+}
+
+termios DoorNode::terminal_modes() const {
+    termios modes{};
+    if (terminal_ >= 0) tcgetattr(terminal_, &modes);
+    return modes;
 }
 
 DoorNode::~DoorNode() {
@@ -341,6 +377,7 @@ DoorNode::~DoorNode() {
         waitpid(pid_, nullptr, 0);
     }
     close(errors_);
+    if (terminal_ >= 0) close(terminal_);
 }
 
 bool DoorNode::has_exited() {
@@ -350,10 +387,13 @@ bool DoorNode::has_exited() {
 
 int DoorNode::wait_for_exit(Reading reading) {
     if (!exited_) {
-        status_ = wait_status_within(pid_, [this, reading] {
-            if (reading == Reading::on) caller_->read_for(std::chrono::milliseconds(5));
-            else poll(nullptr, 0, 5);
-        });
+        status_ = wait_status_within(
+            pid_,
+            [this, reading] {
+                if (reading == Reading::on) caller_->read_for(std::chrono::milliseconds(5));
+                else poll(nullptr, 0, 5);
+            },
+            [this] { return caller_->gave_up(); });
         exited_ = true;
     }
     if (reading == Reading::on) caller_->read_for(std::chrono::milliseconds(20));

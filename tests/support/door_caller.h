@@ -9,10 +9,15 @@
 // terminal of 80 x 25 that shows SGR 1 as bright.  The node is the board: it
 // listens on 127.0.0.1, takes the caller's connection, writes DOOR32.SYS
 // with the accepted socket's number and starts the door with that
-// descriptor inherited, as Mystic and Maximus do; or it starts the door on a
-// socket pair or a pseudo-terminal of its own.
+// descriptor inherited, as Synchronet and Maximus do; or it starts the door
+// on a socket pair or a pseudo-terminal of its own, as its standard input
+// and output (ENiGMA½'s, Synchronet's stdio doors) or as a serial line.
+//
+// Every wait is bounded, and a test fails at the first that runs out: after
+// it the caller waits no more, and the node ends the door at once.
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <filesystem>
@@ -47,8 +52,9 @@ public:
     void hang_up();
 
     // Reads what comes until the condition holds of the screen; false when
-    // it does not within 10 s.
+    // it does not within 10 s, and at once after any wait that ran out.
     bool wait_until(const std::function<bool()>& condition);
+    bool gave_up() const { return gave_up_; }
     // Reads what comes for that long.
     void read_for(std::chrono::milliseconds time);
     // Whether the door's end closed the line (after a read that found it so).
@@ -75,6 +81,7 @@ private:
     enum class Parser { data, command, option, subnegotiation, subnegotiation_command } parser_ = Parser::data;
     unsigned char verb_ = 0;
     bool size_asked_ = false;
+    bool gave_up_ = false;
     int columns_ = 80, rows_ = 25;
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;
@@ -83,7 +90,7 @@ private:
 // A door started by a board's node, and its caller.
 class DoorNode {
 public:
-    enum class Line { telnet_socket, standard_socket, serial_terminal };
+    enum class Line { telnet_socket, standard_socket, standard_terminal, serial_terminal };
 
     struct Options {
         std::filesystem::path program{};
@@ -92,8 +99,15 @@ public:
         std::string drop_file = "door32.sys";  // in the directory, as a node's own
         std::string minutes = "30";  // DOOR32.SYS's lines 9 and 10
         std::string emulation = "1";
+        // A board's own drop file in place of the DOOR32.SYS written for the
+        // line, and the door's command line in place of the line's.
+        std::optional<std::string> drop_file_text{};
+        std::optional<std::vector<std::string>> arguments{};
+        std::vector<std::string> more_arguments{};  // after the line's
+        int door_descriptor = -1;  // the number of the door's end of a socket in the door, as the board's
         int door_send_buffer = 0;  // SO_SNDBUF of the door's socket, if set
         int caller_receive_buffer = 0;  // SO_RCVBUF of the caller's
+        long file_size_limit = -1;  // RLIMIT_FSIZE, in bytes
     };
 
     explicit DoorNode(const Options& options);
@@ -109,9 +123,15 @@ public:
     bool has_exited();
     // What the door wrote on standard error.
     std::string errors();
+    pid_t pid() const { return pid_; }
+    // The modes of a pseudo-terminal line, at the start and now.
+    const termios& terminal_modes_at_start() const { return modes_at_start_; }
+    termios terminal_modes() const;
 
 private:
     pid_t pid_ = -1;
+    int terminal_ = -1;  // the door's end of a pseudo-terminal, kept open here
+    termios modes_at_start_{};
     bool exited_ = false;
     int status_ = 0;
     int errors_ = -1;

@@ -31,6 +31,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,6 +49,17 @@
 namespace record_files {
 
 namespace {
+
+// A descriptor closed at the end of a scope, if any.
+struct Closed {
+    int fd;
+    explicit Closed(int descriptor) : fd(descriptor) {}
+    ~Closed() {
+        if (fd >= 0) close(fd);
+    }
+    Closed(const Closed&) = delete;
+    Closed& operator=(const Closed&) = delete;
+};
 
 // ---------------------------------------------------------------------------
 // Names
@@ -239,7 +251,18 @@ int open_directory(const std::string& path) {
 #if defined(O_PATH) && !defined(__EMSCRIPTEN__)  // a page's files are its own alone
     std::vector<std::string> parts;
     push_parts(parts, path);
-    int fd = open_directory_at(AT_FDCWD, path.starts_with('/') ? "/" : ".", 0);
+    // The first part of an absolute name goes with its slash: an emulator
+    // of another processor (qemu-user) takes "/" alone for its own root,
+    // where that system's libraries are.
+    int fd = -1;
+    if (!path.starts_with('/')) {
+        fd = open_directory_at(AT_FDCWD, ".", 0);
+    } else if (parts.empty()) {
+        fd = open_directory_at(AT_FDCWD, "/", 0);
+    } else {
+        fd = open_directory_at(AT_FDCWD, ("/" + parts.back()).c_str(), O_NOFOLLOW);
+        parts.pop_back();
+    }
     for (; fd >= 0 && !parts.empty(); parts.pop_back()) {
         if (parts.back() == ".") continue;
         const int next = open_directory_at(fd, parts.back().c_str(), O_NOFOLLOW);
@@ -331,8 +354,12 @@ bool give_owner(NewFile& file, const struct stat& replaced) {
 
 // The new file closed and, if it has a name, gone.
 void remove_new(NewFile& file) {
-    if (file.fd >= 0) close(file.fd);
+    // A claim goes while its lock stands: closed first, it could be another
+    // run's by the unlink.
+    const int claim = file.exclusive ? file.fd : -1;
+    if (file.fd >= 0 && !file.exclusive) close(file.fd);
     file.fd = -1;
+    const Closed closed_after(claim);
     if (file.name.empty()) return;
     const fatal_signals::Held held;
     unlinkat(file.directory, file.name.c_str(), 0);
@@ -676,14 +703,52 @@ int start(const NameStatus& status, NewFile& file) {
     return start_in_place(file, status.target);
 }
 
+namespace {
+
+// The mode of a claim on a name until its record is complete.
+constexpr mode_t claim_mode = 0600;
+
+// The claim's lock, which the kernel drops with its holder however it
+// ends; false where another holds it.
+bool lock_claim(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
+// A claim that a door killed before its close left behind: this user's
+// empty file in the claim's mode, still under the name, that nobody
+// holds.  Taken over locked, or -1.
+int abandoned_claim(int directory, const std::string& name) {
+    const int fd = openat(directory, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat held {}, named {};
+    const bool abandoned = lock_claim(fd) && fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+                           held.st_size == 0 && (held.st_mode & 07777) == claim_mode &&
+                           held.st_uid == geteuid() && held.st_nlink == 1 &&
+                           fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+    if (abandoned) return fd;
+    close(fd);
+    return -1;
+}
+
+}  // namespace
+
 int start_exclusive(const std::string& name, NewFile& file) {
     file = {};
     file.directory = open_directory(".");
     if (file.directory < 0) return errno;
     const fatal_signals::Held held;
-    file.fd = openat(file.directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (file.fd < 0) {
-        const int error = errno;
+    file.fd = openat(file.directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, claim_mode);
+    int error = file.fd < 0 ? errno : 0;
+    // Another run that found the new file before its lock holds it now.
+    if (error == 0 && !lock_claim(file.fd)) {
+        close(file.fd);
+        file.fd = -1;
+        error = EEXIST;
+    }
+    if (error == EEXIST) {
+        file.fd = abandoned_claim(file.directory, name);
+        if (file.fd >= 0) error = 0;
+    }
+    if (error != 0) {
         close(file.directory);
         file.directory = -1;
         return error;
@@ -695,7 +760,7 @@ int start_exclusive(const std::string& name, NewFile& file) {
 }
 
 int write_out(NewFile& file, std::string_view bytes) {
-    if (file.in_place) {
+    if (file.in_place || file.exclusive) {
         file.held.append(bytes);
         return 0;
     }
@@ -706,6 +771,13 @@ int write_out(NewFile& file, std::string_view bytes) {
 
 int finish(NewFile& file, const std::string& target) {
     if (file.in_place) return write_in_place(file, target);
+    // The claim stays empty until the whole record goes into it in one
+    // write: a kill before then leaves nothing half-written, and a claim
+    // that a later run can take over.
+    if (file.exclusive) {
+        errno = 0;
+        if (write_all(file.fd, file.held) != file.held.size()) return errno != 0 ? errno : EIO;
+    }
     return fsync(file.fd) == 0 ? 0 : errno;
 }
 

@@ -145,13 +145,58 @@ int start(const NameStatus& status, NewFile& file) {
     return EEXIST;
 }
 
+namespace {
+
+// A claim on a name until its record is complete: marked temporary, opened
+// to no other (which the system ends with its holder, however it ends).
+constexpr DWORD claim_attributes = FILE_ATTRIBUTE_TEMPORARY;
+
+HANDLE open_claim(const std::wstring& path, DWORD disposition) {
+    return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_DELETE,
+                       nullptr, disposition, claim_attributes, nullptr);
+}
+
+// A claim that a run killed before its close left behind, empty and still
+// marked, that nobody holds; or INVALID_HANDLE_VALUE.
+HANDLE abandoned_claim(const std::wstring& path) {
+    const HANDLE handle = open_claim(path, OPEN_EXISTING);
+    if (handle == INVALID_HANDLE_VALUE) return handle;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool abandoned = GetFileInformationByHandle(handle, &information) &&
+                           (information.dwFileAttributes & (claim_attributes | FILE_ATTRIBUTE_DIRECTORY)) ==
+                               claim_attributes &&
+                           information.nFileSizeHigh == 0 && information.nFileSizeLow == 0 &&
+                           information.nNumberOfLinks == 1;
+    if (abandoned) return handle;
+    CloseHandle(handle);
+    return INVALID_HANDLE_VALUE;
+}
+
+// The whole of it, in as many writes as the system takes.
+int write_whole(HANDLE handle, std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        const DWORD size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        if (!WriteFile(handle, bytes.data(), size, &written, nullptr)) return last_error();
+        if (written == 0) return EIO;
+        bytes.remove_prefix(written);
+    }
+    return 0;
+}
+
+}  // namespace
+
 int start_exclusive(const std::string& name, NewFile& file) {
     file = {};
     const fatal_signals::Held held;
     const std::wstring path = windows_name(name);
-    const HANDLE handle =
-        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return last_error();
+    HANDLE handle = open_claim(path, CREATE_NEW);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const int error = last_error();
+        if (error != EEXIST) return error;
+        handle = abandoned_claim(path);
+        if (handle == INVALID_HANDLE_VALUE) return EEXIST;
+    }
     file.fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_BINARY);
     if (file.fd < 0) {
         CloseHandle(handle);
@@ -165,18 +210,25 @@ int start_exclusive(const std::string& name, NewFile& file) {
 }
 
 int write_out(NewFile& file, std::string_view bytes) {
-    while (!bytes.empty()) {
-        DWORD written = 0;
-        const DWORD size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        if (!WriteFile(handle_of(file.fd), bytes.data(), size, &written, nullptr)) return last_error();
-        if (written == 0) return EIO;
-        bytes.remove_prefix(written);
+    if (file.exclusive) {
+        file.held.append(bytes);
+        return 0;
     }
-    return 0;
+    return write_whole(handle_of(file.fd), bytes);
 }
 
 int finish(NewFile& file, const std::string&) {
-    const int error = FlushFileBuffers(handle_of(file.fd)) ? 0 : last_error();
+    const HANDLE handle = handle_of(file.fd);
+    // The claim stays empty until the whole record goes into it at once,
+    // and is a claim no more once it is on the disk.
+    if (file.exclusive) {
+        if (const int error = write_whole(handle, file.held)) return error;
+        if (!FlushFileBuffers(handle)) return last_error();
+        FILE_BASIC_INFO basic{};
+        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
+    }
+    const int error = FlushFileBuffers(handle) ? 0 : last_error();
     const bool closed = _close(file.fd) == 0;
     file.fd = -1;
     return error != 0 || closed ? error : EIO;
