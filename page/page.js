@@ -249,12 +249,6 @@ const term = new Terminal({
 window.term = term;
 
 let current = null;   // the run's terminal
-
-function firstScreenDrawn() {
-  if (window.appgen.firstScreenAt !== null) return;
-  requestAnimationFrame(() => { window.appgen.firstScreenAt ??= performance.now(); });
-  loading.hidden = true;
-}
 let settledWaiters = [];
 let runEnded = false;
 
@@ -419,7 +413,6 @@ again.addEventListener('click', () => {
   document.getElementById('throw-away-question').textContent = runEnded
     ? 'The application is not downloaded. Start again all the same?'
     : 'The answers typed so far will be lost. Start again all the same?';
-  throwAway.returnValue = '';
   throwAway.showModal();
 });
 
@@ -434,6 +427,13 @@ throwAway.querySelector('form').addEventListener('submit', (event) => {
 // ---------------------------------------------------------------------------
 // A run
 // ---------------------------------------------------------------------------
+
+// The first screen, the page's or the program's, ends the loading.
+function firstScreenDrawn() {
+  if (window.appgen.firstScreenAt !== null) return;
+  requestAnimationFrame(() => { window.appgen.firstScreenAt ??= performance.now(); });
+  loading.hidden = true;
+}
 
 function showOutcome(status, application, errors) {
   const message = outcomeOf(status, application, errors);
