@@ -9,12 +9,14 @@
 // over them when it starts.  The two programs open on the one title screen.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { pathToFileURL } from 'node:url';
 
 const [site, source, output] = process.argv.slice(2);
 
 async function firstScreenOf(program) {
-  const { default: createProgram } = await import(pathToFileURL(join(site, `${program}.js`)).href);
+  // A data: URL is a module wherever the site is, whatever package.json
+  // the folders above it have.
+  const source = readFileSync(join(site, `${program}.js`)).toString('base64');
+  const { default: createProgram } = await import(`data:text/javascript;base64,${source}`);
   const code = await WebAssembly.compile(readFileSync(join(site, `${program}.wasm`)));
   const written = [];
   return new Promise((resolve, reject) => {
