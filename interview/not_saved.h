@@ -26,6 +26,8 @@ inline constexpr int failed = 7;             // anything else: an I/O error, no 
 // screen: a few words more where a file written in place was left cut.
 std::string_view screen_reason(const SaveFailure& failure);
 std::string_view screen_note(const SaveFailure& failure);
+// Both as a screen reader says them: one sentence.
+std::string_view spoken_reason(const SaveFailure& failure);
 
 // Writes "program: name: not saved: reason" to standard error and returns
 // the exit status.
