@@ -32,6 +32,7 @@ Console::~Console() { finish(); }
 Console::StreamErrors Console::finish() {
     if (!std::exchange(finished_, true)) {
         if (setup_->renderer && setup_->screen_is_ours()) {
+            if (setup_->settle_screen()) setup_->renderer->forget_what_is_shown();
             setup_->renderer->update(*screen_);
             setup_->renderer->finish();
         }
@@ -46,11 +47,14 @@ Console::StreamErrors Console::finish() {
 
 // Before each wait and at the end: a terminal gets what changed on its
 // screen, a recording what it holds so far.  A terminal that is not ours
-// for now is left as it is, and drawn whole once it is ours again.
+// for now is left as it is, and drawn whole once it is ours again.  One
+// that has not yet taken an earlier screen gets no other meanwhile: once
+// it took that one, a wait shows it the newest, its bytes in place of all
+// those that it would have been sent since.
 void Console::show() {
     if (setup_->renderer) {
-        if (setup_->screen_is_ours()) setup_->renderer->update(*screen_);
-        else setup_->renderer->forget_what_is_shown();
+        if (!setup_->screen_is_ours()) setup_->renderer->forget_what_is_shown();
+        else if (!setup_->screen_busy()) setup_->renderer->update(*screen_);
     }
     send_buffered();
     if (words_to_say_.empty()) return;
@@ -58,9 +62,10 @@ void Console::show() {
     words_to_say_.clear();
 }
 
+// Drawn whole at the next wait: requests read together (Ctrl-L held down,
+// a burst of new window sizes) draw it once.
 void Console::redraw() {
     if (setup_->renderer) setup_->renderer->forget_what_is_shown();
-    show();
 }
 
 void Console::send_buffered() {

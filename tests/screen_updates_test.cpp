@@ -182,6 +182,27 @@ TEST_F(ScreenUpdates, CtrlLDrawsTheScreenAgainAtAnyWaitWhateverAnotherWriterLeft
     expect_shows(run.at_wait(2), "the next screen");
 }
 
+// Ctrl-L held down: the requests read together draw the screen once, as a
+// burst of new window sizes does.
+TEST_F(ScreenUpdates, CtrlLReadManyTimesAtOnceDrawsTheScreenOnce) {
+    const RecordedRun run = recorded_example();
+    TerminalSession& session = start(appgen_program);
+    press("\r");
+    press("ap");
+    std::size_t sent = session.output().size();
+    press("\x0c");
+    const std::size_t one = session.output().size() - sent;
+    ASSERT_GT(one, 1000u) << "Ctrl-L draws the screen whole";
+    sent = session.output().size();
+    press(std::string(60, '\x0c'));
+    // The pseudo-terminal may hand the keys over in two reads; sixty
+    // drawings would be sixty times as long.
+    EXPECT_LT(session.output().size() - sent, 3 * one);
+    Screen expected = run.at_wait(1);
+    expected.write("ap");
+    expect_shows(expected, "after the burst");
+}
+
 // A terminal that takes 24-bit colour gets the PC's own palette unless its
 // user keeps the terminal's; GNU screen, which erases in its own default
 // colours, gets every black cell written.

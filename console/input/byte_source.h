@@ -17,7 +17,7 @@ class ByteSource {
 public:
     virtual ~ByteSource() = default;
 
-    enum class Outcome { bytes, ended, failed, hung_up, timed_out, redraw };
+    enum class Outcome { bytes, ended, failed, hung_up, timed_out, redraw, screen_taken };
 
     // Waits at most `limit` (none: as long as it takes) until there is
     // input, and appends what is there to `into`, at most `room` bytes.
@@ -26,7 +26,8 @@ public:
     // terminal went away (an input error, or an end of its input, which in
     // key mode nothing else gives); the end of the run, never of the input.
     // Another source whose other side can go away (a caller's connection)
-    // says so the same way.
+    // says so the same way.  screen_taken: the terminal took what waited of
+    // the screen (waiting_output.h), which may be shown again.
     virtual Outcome read(std::string& into, std::size_t room, std::optional<std::chrono::milliseconds> limit) = 0;
 
     // The errno of the read that failed; 0 while none has.

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "console/input/byte_source.h"
+#include "console/input/waiting_output.h"
 
 class DescriptorBytes final : public ByteSource {
 public:
@@ -28,6 +29,10 @@ public:
 
     Outcome read(std::string& into, std::size_t room, std::optional<std::chrono::milliseconds> limit) override;
 
+    // POSIX: its waits also send what waits of the screen, and end with
+    // screen_taken once it is out.
+    void send_while_waiting(WaitingOutput& output) { output_ = &output; }
+
 private:
     // POSIX: whether the program runs in the background of the terminal,
     // asked again only once something may have changed it.
@@ -39,4 +44,5 @@ private:
     // When the foreground was last asked, by the count of what can change
     // it (POSIX: RedrawSignals::changes); none: it is to be asked.
     std::optional<int> foreground_asked_at_;
+    WaitingOutput* output_ = nullptr;
 };

@@ -79,35 +79,53 @@ void RedirectedInput::drop_rest_of_line() {
     }
 }
 
+// The bytes are taken as they stand in the queue, a run at a time.
 std::size_t RedirectedInput::next_word(std::span<char> destination, Holding) {
     skip_byte_order_mark();
     if (ended_) return 0;
-    for (;;) {
-        const auto byte = bytes_.peek();
-        if (!byte || *byte == end_of_text) {
-            if (byte) bytes_.drop(1);
+    for (bool at_word = false; !at_word;) {
+        if (!bytes_.peek()) {
             ended_ = true;
             return 0;
         }
-        if (!is_white_space(*byte)) break;
-        bytes_.drop(1);
-        if (!line_ends_.second_half(*byte) && LineEnds::is_line_end(*byte)) mid_line_ = false;
+        const auto bytes = bytes_.bytes();
+        std::size_t taken = 0;
+        for (; taken < bytes.size(); ++taken) {
+            const unsigned char byte = bytes[taken];
+            if (byte == end_of_text) {
+                bytes_.drop(taken + 1);
+                ended_ = true;
+                return 0;
+            }
+            if (!is_white_space(byte)) break;
+            if (!line_ends_.second_half(byte) && LineEnds::is_line_end(byte)) mid_line_ = false;
+        }
+        at_word = taken < bytes.size();
+        bytes_.drop(taken);
     }
     line_ends_.forget();
     mid_line_ = true;
     std::size_t length = 0;
-    for (;;) {
-        const auto byte = bytes_.peek();
-        if (!byte || *byte == end_of_text) {
-            if (byte) bytes_.drop(1);
+    const std::size_t room = destination.size() - 1;
+    for (bool word_ended = false; !word_ended;) {
+        if (!bytes_.peek()) {
             ended_ = true;
             break;
         }
-        if (is_white_space(*byte)) break;
-        if (length + 1 < destination.size()) destination[length] = static_cast<char>(*byte);
-        ++length;
-        bytes_.drop(1);
+        const auto bytes = bytes_.bytes();
+        std::size_t taken = 0;
+        for (; taken < bytes.size(); ++taken, ++length) {
+            const unsigned char byte = bytes[taken];
+            if (is_white_space(byte) || byte == end_of_text) break;
+            if (length < room) destination[length] = static_cast<char>(byte);
+        }
+        word_ended = taken < bytes.size();
+        if (word_ended && bytes[taken] == end_of_text) {
+            ++taken;
+            ended_ = true;
+        }
+        bytes_.drop(taken);
     }
-    destination[std::min(length, destination.size() - 1)] = '\0';
+    destination[std::min(length, room)] = '\0';
     return length;
 }

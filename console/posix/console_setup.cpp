@@ -8,13 +8,14 @@
 // and the console draws its screen again after a stop or a new window
 // size.  Keys typed at a terminal with the output redirected draw
 // the screen on that terminal, which is opened again for it, as
-// interactive tools do; the output gets the recording.  A standard input
-// open for writing alone (nohup's, where it was a terminal) leaves the
-// keys to the controlling terminal, as less takes them.
+// interactive tools do; the output gets the recording.  The screen goes
+// out as far as the terminal takes it, the rest during the waits for input
+// (terminal_output.h).  A standard input open for writing alone (nohup's,
+// where it was a terminal) leaves the keys to the controlling terminal, as
+// less takes them.
 
 #include "console/console_setup.h"
 
-#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include "console/input/descriptor_bytes.h"
 #include "console/input/redirected_input.h"
 #include "console/posix/terminal_mode.h"
+#include "console/posix/terminal_output.h"
 #include "console/terminal_profile.h"
 #include "system/standard_descriptors.h"
 
@@ -104,21 +106,15 @@ TermLine line_of(const TerminalMode& mode, int screen) {
     return line;
 }
 
-// The terminal that the keys come from, opened again to show the screen:
-// by its name, or as the controlling terminal where it is that; -1 where
-// neither opens.
-int open_for_the_screen(int keys) {
-    struct stat keys_status {};
-    if (fstat(keys, &keys_status) != 0) return -1;
-    char name[PATH_MAX];
-    if (ttyname_r(keys, name, sizeof name) == 0) {
-        const int fd = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        struct stat status {};
-        if (fd >= 0 && fstat(fd, &status) == 0 && status.st_rdev == keys_status.st_rdev) return fd;
-        if (fd >= 0) close(fd);
-    }
-    if (tcgetsid(keys) < 0) return -1;
-    return open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+// The terminal that shows the screen: the standard output, or else the
+// terminal that the keys come from, opened again for it; none where
+// neither is one.
+std::optional<TerminalOutput> screen_output_for(int keys, int output_fd, bool output_is_terminal) {
+    if (output_is_terminal) return std::optional<TerminalOutput>(std::in_place, output_fd, open_terminal_anew(output_fd));
+    if (!isatty(keys)) return std::nullopt;
+    const int own = open_terminal_anew(keys);
+    if (own < 0) return std::nullopt;
+    return std::optional<TerminalOutput>(std::in_place, -1, own);
 }
 
 // Open, but not for reading: nohup gives such a /dev/null in place of a
@@ -158,8 +154,8 @@ struct PosixConsoleSetup final : ConsoleSetup {
         : own_keys(open_for_the_keys(input_fd)),
           keys(own_keys.fd >= 0 ? own_keys.fd : input_fd),
           output_is_terminal(isatty(output_fd)),
-          own_screen(!output_is_terminal && isatty(keys) ? open_for_the_screen(keys) : -1),
-          screen_terminal(output_is_terminal ? output_fd : own_screen.fd),
+          screen_output(screen_output_for(keys, output_fd, output_is_terminal)),
+          screen_terminal(screen_output ? screen_output->fd() : -1),
           environment(screen_terminal >= 0 || isatty(keys) ? std::optional(environment_of_term()) : std::nullopt),
           terminal_mode(keys, screen_terminal,
                         environment ? term_dialect(*environment).attributes_reset() : std::string_view()),
@@ -176,11 +172,16 @@ struct PosixConsoleSetup final : ConsoleSetup {
             recording_fd = output_fd;
             recording_is_device = is_character_device(output_fd);
         }
+        // Whatever the keys come from, their waits send what waits of the
+        // screen.
+        std::unique_ptr<DescriptorBytes> bytes =
+            input_is_terminal ? DescriptorBytes::of_terminal(keys) : std::make_unique<DescriptorBytes>(keys);
+        if (screen_output) bytes->send_while_waiting(*screen_output);
         if (input_is_terminal) {
-            input = profile->keyboard(DescriptorBytes::of_terminal(keys), *screen, std::move(hooks));
+            input = profile->keyboard(std::move(bytes), *screen, std::move(hooks));
             names_typed_in = profile->codeset;
         } else {
-            input = std::make_unique<RedirectedInput>(std::make_unique<DescriptorBytes>(keys), std::move(hooks),
+            input = std::make_unique<RedirectedInput>(std::move(bytes), std::move(hooks),
                                                       [] { return locale_codeset().utf8(); });
         }
 
@@ -191,12 +192,19 @@ struct PosixConsoleSetup final : ConsoleSetup {
     }
 
     bool screen_is_ours() const override { return screen_terminal < 0 || !screen_foreground.in_background(); }
+    bool send_screen(std::string_view bytes) override { return !screen_output || screen_output->send(bytes); }
+    bool screen_busy() const override { return screen_output && screen_output->busy(); }
+    bool settle_screen() override { return screen_output && screen_output->settle(settling_patience); }
+
+    // Little enough that an Escape ends the run at once on a terminal that
+    // reads slowly; long enough for one that is only a little behind.
+    static constexpr std::chrono::milliseconds settling_patience{10};
 
     const OwnDescriptor own_keys;    // the controlling terminal, where the standard input cannot be read
     const int keys;                  // the descriptor the input is read from
     const bool output_is_terminal;
-    const OwnDescriptor own_screen;  // the keys' terminal opened again, where the output is redirected
-    const int screen_terminal;       // -1: no terminal shows the screen
+    std::optional<TerminalOutput> screen_output;  // where a terminal shows the screen
+    const int screen_terminal;                    // -1: no terminal shows the screen
     const std::optional<TermEnvironment> environment;  // where a terminal is involved
     TerminalMode terminal_mode;
     RedrawSignals redraw_signals;

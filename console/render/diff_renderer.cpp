@@ -138,7 +138,7 @@ void DiffRenderer::update(const Screen& screen) {
         const std::optional<std::uint8_t> attribute_before = terminal_.attribute;
         changes_.clear();
         draw_changes(terminal_, screen, changed, columns, rows, changes_);
-        move_to(terminal_, screen.cursor_column(), screen.cursor_row(), changes_);
+        move_to_cursor(terminal_, screen, changes_);
         if (changes_.size() <= least_drawing_anew(columns, rows)) {
             out_ += changes_;
             return;
@@ -149,7 +149,7 @@ void DiffRenderer::update(const Screen& screen) {
         terminal_.attribute = attribute_before;
         drawn_anew_.clear();
         erase_and_draw(terminal_, screen, columns, rows, drawn_anew_);
-        move_to(terminal_, screen.cursor_column(), screen.cursor_row(), drawn_anew_);
+        move_to_cursor(terminal_, screen, drawn_anew_);
         if (changes_.size() <= drawn_anew_.size()) {
             terminal_ = after_changes;
             out_ += changes_;
@@ -160,7 +160,7 @@ void DiffRenderer::update(const Screen& screen) {
     }
     drawn_anew_.clear();
     erase_and_draw(terminal_, screen, columns, rows, drawn_anew_);
-    move_to(terminal_, screen.cursor_column(), screen.cursor_row(), drawn_anew_);
+    move_to_cursor(terminal_, screen, drawn_anew_);
     out_ += drawn_anew_;
 }
 
@@ -224,6 +224,12 @@ bool DiffRenderer::pass_over(Terminal& terminal, const Screen& screen, int colum
     out += written;
     terminal.cursor_column = column;
     return true;
+}
+
+// Over the cells before it on its row too, where writing them is shorter.
+void DiffRenderer::move_to_cursor(Terminal& terminal, const Screen& screen, std::string& out) const {
+    if (!pass_over(terminal, screen, screen.cursor_column(), screen.cursor_row(), out))
+        move_to(terminal, screen.cursor_column(), screen.cursor_row(), out);
 }
 
 void DiffRenderer::put_cell(Terminal& terminal, int column, const Cell& cell, int columns, std::string& out) const {

@@ -78,6 +78,7 @@ private:
     void put_cell(Terminal& terminal, int column, const Cell& cell, int columns, std::string& out) const;
     bool pass_over(Terminal& terminal, const Screen& screen, int column, int row, std::string& out) const;
     void move_to(Terminal& terminal, int column, int row, std::string& out) const;
+    void move_to_cursor(Terminal& terminal, const Screen& screen, std::string& out) const;
     void select(Terminal& terminal, std::uint8_t attribute, std::string& out) const;
     void erase_window(Terminal& terminal, std::string& out) const;
 

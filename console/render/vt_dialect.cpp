@@ -38,6 +38,13 @@ public:
         for (const std::string_view sequence : start) out += sequence;
     }
 
+    // Left by BS where that is shorter; ANSI.SYS's boards' terminals are
+    // not all taken to know it.
+    void move(std::string& out, Direction direction, int cells) const override {
+        if (direction == Direction::back) move_back_by_backspaces(out, cells);
+        else ecma48::Dialect::move(out, direction, cells);
+    }
+
     // Only what changes; where nothing is known, all of it reset and both
     // colours.
     void select(std::string& out, std::optional<std::uint8_t> in_effect, std::uint8_t attribute) const override {

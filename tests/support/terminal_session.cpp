@@ -18,6 +18,7 @@
 #include <util.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -232,6 +233,17 @@ void TerminalSession::resize(int columns, int rows) {
     ioctl(master_, TIOCSWINSZ, &size);
 }
 
+bool TerminalSession::read_output_at_most(std::size_t bytes) {
+    pollfd descriptor{master_, POLLIN, 0};
+    if (master_ < 0 || poll(&descriptor, 1, 0) <= 0 || !(descriptor.revents & POLLIN)) return false;
+    char buffer[4096];
+    const ssize_t count = read(master_, buffer, std::min(bytes, sizeof buffer));
+    if (count <= 0) return false;
+    output_.append(buffer, static_cast<std::size_t>(count));
+    show(std::string_view(buffer, static_cast<std::size_t>(count)));
+    return true;
+}
+
 bool TerminalSession::pump(int timeout_ms) {
     bool received = false;
     if (master_ < 0) {
@@ -329,22 +341,19 @@ bool TerminalSession::waits_for_input() const {
     return call && waits_without_limit(*call);
 }
 
-bool TerminalSession::blocked_in_write() const {
-    if (process_state() != 'S') return false;
-    const std::optional<SystemCall> call = current_call(program_pid_);
-    return call && call->number == SYS_write;
-}
-
-// The write calls so far, from the kernel's count of them.
-long TerminalSession::write_calls() const {
-    std::ifstream io("/proc/" + std::to_string(program_pid_) + "/io");
+// The kernel's count of the process's writes: its calls, or its bytes.
+long io_count(pid_t pid, std::string_view counted) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
     for (std::string name; io >> name;) {
         long value = 0;
         io >> value;
-        if (name == "syscw:") return value;
+        if (name == counted) return value;
     }
     return -1;
 }
+
+long TerminalSession::write_calls() const { return io_count(program_pid_, "syscw:"); }
+long TerminalSession::bytes_written() const { return io_count(program_pid_, "wchar:"); }
 
 bool TerminalSession::follow_the_shells_job() {
     std::ifstream children("/proc/" + std::to_string(program_pid_) + "/task/" + std::to_string(program_pid_) +
@@ -360,8 +369,8 @@ bool TerminalSession::follow_the_shells_job() {
 bool TerminalSession::follow_the_shells_job() { return false; }
 char TerminalSession::process_state() const { return '?'; }
 bool TerminalSession::waits_for_input() const { return false; }
-bool TerminalSession::blocked_in_write() const { return false; }
 long TerminalSession::write_calls() const { return -1; }
+long TerminalSession::bytes_written() const { return -1; }
 
 #endif
 

@@ -90,6 +90,9 @@ public:
     void wait_for_input();
     // Takes in what the program has written so far.
     void read_output() { pump(0); }
+    // Takes in at most that many bytes of it, as a terminal that reads
+    // slowly: whether any were there.
+    bool read_output_at_most(std::size_t bytes);
     // Returns true once the condition holds of the screen, for a program
     // whose waits cannot be seen (one under wine); false when it does not
     // within 10 s, or the program ended first.
@@ -104,10 +107,10 @@ public:
     bool stopped() const;
     // How many write calls the program has made so far (Linux's /proc).
     long write_calls() const;
+    // How many bytes it has written so far, to any file (Linux's /proc).
+    long bytes_written() const;
     // Whether it is asleep in a wait for input that has no time limit.
     bool waits_for_input() const;
-    // Whether it is asleep in a write, waiting for the terminal to take it.
-    bool blocked_in_write() const;
 
     ScreenCell cell(int column, int row) const;       // 1-based, column first
     std::string text(int row, int first_column = 1, int last_column = 80) const;  // UTF-8, blanks kept
