@@ -28,8 +28,10 @@ endfunction()
 # hundredth the size.  Each is taken once a program so linked has run, as a
 # static PIE that links may still not start; a cross build with nothing to
 # run it, where CMake 3.25's try_run crashes, takes the linker's word for
-# the static PIE and packs no relocations.  A web page's program is a
-# module of its own, linked whole as it is.
+# the static PIE and packs no relocations.  The C and C++ libraries' parts
+# that nothing calls are left out where the linker can (--gc-sections):
+# their tables too would be relocated at every start.  A web page's program
+# is a module of its own, linked whole as it is.
 set(APPGEN_STATIC_RUNTIME_FLAGS "")
 if(EMSCRIPTEN)
   return()
@@ -55,6 +57,10 @@ if(static_pie AND NOT WIN32)
   list(APPEND APPGEN_STATIC_RUNTIME_FLAGS -static-pie)
   if(packed_relocations)
     list(APPEND APPGEN_STATIC_RUNTIME_FLAGS -Wl,-z,pack-relative-relocs)
+  endif()
+  appgen_check_link_flag("-static-pie;-Wl,--gc-sections" APPGEN_LINKER_COLLECTS_SECTIONS)
+  if(APPGEN_LINKER_COLLECTS_SECTIONS)
+    list(APPEND APPGEN_STATIC_RUNTIME_FLAGS -Wl,--gc-sections)
   endif()
 else()
   appgen_check_link_flag(-static-libstdc++ APPGEN_LINKER_TAKES_STATIC_LIBSTDCXX)

@@ -1,5 +1,8 @@
 #include "console/console.h"
 
+#include <cerrno>
+#include <utility>
+
 #include "console/console_setup.h"
 #include "system/fd_io.h"
 
@@ -24,12 +27,18 @@ Console::Console(const ConsoleOpener& open)
     }
 }
 
-Console::~Console() {
-    if (setup_->renderer && setup_->screen_is_ours()) {
-        setup_->renderer->update(*screen_);
-        setup_->renderer->finish();
+Console::~Console() { finish(); }
+
+Console::StreamErrors Console::finish() {
+    if (!std::exchange(finished_, true)) {
+        if (setup_->renderer && setup_->screen_is_ours()) {
+            if (setup_->settle_screen()) setup_->renderer->forget_what_is_shown();
+            setup_->renderer->update(*screen_);
+            setup_->renderer->finish();
+        }
+        send_buffered();
     }
-    send_buffered();
+    return {.input = setup_->input->error(), .output = recording_output_.error};
 }
 
 // ---------------------------------------------------------------------------
@@ -38,11 +47,14 @@ Console::~Console() {
 
 // Before each wait and at the end: a terminal gets what changed on its
 // screen, a recording what it holds so far.  A terminal that is not ours
-// for now is left as it is, and drawn whole once it is ours again.
+// for now is left as it is, and drawn whole once it is ours again.  One
+// that has not yet taken an earlier screen gets no other meanwhile: once
+// it took that one, a wait shows it the newest, its bytes in place of all
+// those that it would have been sent since.
 void Console::show() {
     if (setup_->renderer) {
-        if (setup_->screen_is_ours()) setup_->renderer->update(*screen_);
-        else setup_->renderer->forget_what_is_shown();
+        if (!setup_->screen_is_ours()) setup_->renderer->forget_what_is_shown();
+        else if (!setup_->screen_busy()) setup_->renderer->update(*screen_);
     }
     send_buffered();
     if (words_to_say_.empty()) return;
@@ -50,24 +62,31 @@ void Console::show() {
     words_to_say_.clear();
 }
 
+// Drawn whole at the next wait: requests read together (Ctrl-L held down,
+// a burst of new window sizes) draw it once.
 void Console::redraw() {
     if (setup_->renderer) setup_->renderer->forget_what_is_shown();
-    show();
 }
 
 void Console::send_buffered() {
     recording_output_.send();
-    if (!screen_output_.failed && !screen_output_.bytes.empty())
-        screen_output_.failed = !setup_->send_screen(screen_output_.bytes);
+    if (screen_output_.error == 0 && !screen_output_.bytes.empty()) {
+        errno = 0;
+        if (!setup_->send_screen(screen_output_.bytes)) screen_output_.error = errno != 0 ? errno : EIO;
+    }
     screen_output_.bytes.clear();
 }
 
+// A write that took nothing and set no errno refused the bytes all the same.
 void Console::Output::send() {
-    if (!failed && !bytes.empty() && fd >= 0) failed = write_all(fd, bytes) != bytes.size();
+    if (error == 0 && !bytes.empty() && fd >= 0) {
+        errno = 0;
+        if (write_all(fd, bytes) != bytes.size()) error = errno != 0 ? errno : EIO;
+    }
     bytes.clear();
 }
 
-void Console::write_text(std::string_view text) {
+void Console::write_text(const ScreenText& text) {
     if (screen_) screen_->write(text);
     if (!recording_) return;
     recording_->write_text(text);

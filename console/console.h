@@ -40,6 +40,7 @@
 
 #include "console/console_setup.h"
 #include "console/keys/pc_keys.h"
+#include "console/laid_out_text.h"
 #include "console/render/recording.h"
 #include "console/screen.h"
 
@@ -49,14 +50,16 @@ public:
     // output, or as `open` sets it up.
     Console();
     explicit Console(const ConsoleOpener& open);
-    // Shows the screen as it stands and hands the terminal back.
+    // Finishes, if finish() did not.  The terminal's modes are its own again
+    // once the console is gone.
     ~Console();
 
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
-    // Writes the text byte for byte; on the screen before the next wait.
-    void write_text(std::string_view text);
+    // Writes the text byte for byte, as it was laid out when the program
+    // was built (laid_out_text.h); on the screen before the next wait.
+    void write_text(const ScreenText& text);
 
     // Blanks the screen in the start-up colour and homes the cursor; the
     // current colour stays in effect for the next text.
@@ -104,6 +107,15 @@ public:
     // characters of CP437, from a console or not.
     std::string as_typed(std::string_view word) const;
 
+    // What failed of the standard streams, each an errno, 0 where nothing did.
+    struct StreamErrors {
+        int input = 0;   // a read, which ended the input there
+        int output = 0;  // a write of the recording, whose rest is lost
+    };
+    // Shows the screen as it stands, puts the terminal's attributes back
+    // and sends all that is left; the console takes no more after it.
+    StreamErrors finish();
+
 private:
     void show();
     void redraw();
@@ -115,7 +127,7 @@ private:
     struct Output {
         int fd = -1;
         std::string bytes;
-        bool failed = false;
+        int error = 0;  // the errno of the send that failed
         void send();
     };
 
@@ -127,5 +139,6 @@ private:
     Screen* const screen_;                // the set-up's, if someone sees it or types into it
     const bool recording_is_device_;      // a character device, as /dev/null, which takes it at the end
     std::optional<Recording> recording_;  // for an output that is no terminal
+    bool finished_ = false;
     std::string words_to_say_;            // until the next wait
 };

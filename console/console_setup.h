@@ -53,8 +53,17 @@ struct ConsoleSetup {
     // the background of its terminal, whose screen belongs to another.
     virtual bool screen_is_ours() const { return true; }
     // Sends the renderer's bytes to screen_fd: false when not all went out.
-    // A door's caller's line sends them its own way.
+    // A door's caller's line sends them its own way, and a POSIX terminal
+    // as far as it takes them, the rest during the waits for input.
     virtual bool send_screen(std::string_view bytes);
+    // Whether bytes of an earlier screen wait to be sent: a newer screen
+    // goes once they are out.
+    virtual bool screen_busy() const { return false; }
+    // At the end, where bytes still wait: after a moment they are dropped,
+    // with what the terminal has not read, so that the last screen goes
+    // out at once.  True where any were: what the terminal shows is then
+    // not known.
+    virtual bool settle_screen() { return false; }
     // Whether the input ended because the time allowed for it ran out.
     virtual bool time_is_up() const { return false; }
     // Hands a screen reader the console's words (Console::say).  Only a web

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/laid_out_text.h"
+
 // ---------------------------------------------------------------------------
 // Characters and the cursor
 // ---------------------------------------------------------------------------
@@ -42,6 +44,26 @@ void Screen::write(std::string_view text) {
     reader_.read(
         text, [this](std::string_view run) { characters(run); },
         [this](char final_byte, std::string_view parameters) { control_sequence(final_byte, parameters); });
+}
+
+// Read when the program was built; a sequence that a text written before
+// left cut goes on in it, as the reader has it.
+void Screen::write(const ScreenText& text) {
+    if (!reader_.at_rest()) return write(text.text());
+    for (std::size_t i = 0; i < text.step_count(); ++i) {
+        const TextStep step = text.step(i);
+        switch (step.kind) {
+        case TextStep::Kind::characters: characters(text.text().substr(step.start, step.length)); break;
+        case TextStep::Kind::colour: attribute_ = step.colour(attribute_); break;
+        case TextStep::Kind::forward: cursor_column_ = std::min(width, cursor_column_ + step.start); break;
+        case TextStep::Kind::back: cursor_column_ = std::max(1, cursor_column_ - step.start); break;
+        case TextStep::Kind::position:
+            cursor_row_ = std::min<int>(height, step.start);
+            cursor_column_ = std::min<int>(width, step.length);
+            break;
+        case TextStep::Kind::erase: clear(attribute_); break;
+        }
+    }
 }
 
 void Screen::characters(std::string_view run) {

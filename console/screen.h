@@ -16,6 +16,8 @@
 
 #include "console/screen_text.h"
 
+class ScreenText;
+
 // ---------------------------------------------------------------------------
 // PC attributes
 // ---------------------------------------------------------------------------
@@ -72,6 +74,8 @@ public:
 
     // Carries out screen text.  A sequence cut between two calls acts as one.
     void write(std::string_view text);
+    // The same for a text laid out when the program was built.
+    void write(const ScreenText& text);
 
     // One character at the cursor in the current attribute, the cursor one
     // cell on: past column 80 to the next row, past row 25 with a scroll.

@@ -23,6 +23,9 @@ public:
     template <typename Characters, typename Sequence>
     void read(std::string_view text, Characters characters, Sequence sequence);
 
+    // Whether no sequence that a text began waits for its end.
+    bool at_rest() const { return state_ == State::ground; }
+
     friend bool operator==(const ScreenTextReader& a, const ScreenTextReader& b) {
         return a.state_ == b.state_ && a.parameters() == b.parameters();
     }

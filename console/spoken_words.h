@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "console/laid_out_text.h"
+
 template <std::size_t capacity>
 struct SpokenWords {
     std::array<char, capacity> bytes{};
@@ -132,13 +134,17 @@ private:
     std::size_t size_ = 0;
 };
 
+// A text's bytes as written, whether laid out or not.
+constexpr std::string_view written(std::string_view text) { return text; }
+constexpr std::string_view written(const ScreenText& text) { return text.text(); }
+
 }  // namespace spoken_words
 
 // The words of texts written one after the other, as one text.
 template <std::size_t capacity, typename... Texts>
 constexpr SpokenWords<capacity> spoken(const Texts&... texts) {
     spoken_words::Rows rows;
-    (rows.read(std::string_view(texts)), ...);
+    (rows.read(spoken_words::written(texts)), ...);
     return rows.words<capacity>();
 }
 

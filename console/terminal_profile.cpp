@@ -25,9 +25,11 @@ std::unique_ptr<Input> TerminalProfile::keyboard(std::unique_ptr<ByteSource> byt
 }
 
 const Dialect& term_dialect(const TermEnvironment& environment) {
-    return vt_dialect(takes_pc_palette(environment.term, environment.colorterm, environment.appgen_colours)
-                          ? VtColours::pc_palette
-                          : VtColours::terminal_palette);
+    const ColourEnvironment colours{.term = environment.term,
+                                    .colorterm = environment.colorterm,
+                                    .appgen_colours = environment.appgen_colours,
+                                    .inside_tmux = environment.inside_tmux};
+    return vt_dialect(takes_pc_palette(colours) ? VtColours::pc_palette : VtColours::terminal_palette);
 }
 
 TerminalProfile profile_for_term(const TermEnvironment& environment, const TermLine& line) {

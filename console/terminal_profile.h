@@ -52,6 +52,7 @@ struct TermEnvironment {
     std::string_view term, colorterm, appgen_colours;
     Codeset codeset;  // the locale's
     bool remote;      // reached over ssh, where a key's bytes may come further apart
+    bool inside_tmux = false;
 };
 
 // What its line's modes say, in the console's key mode.

@@ -1,9 +1,11 @@
 // Any keys typed into a line that starts anywhere on a full screen.  A key
 // the editor does not take must change nothing, and the line must never
-// outgrow the screen, nor its first word the room it is held to.  After the last key (every shorter run of keys is an
-// input of its own) the screen must show the line from its first cell,
-// moved up by the rows its cells scrolled, over the screen as it was, and
-// the cursor must stand inside the line.
+// outgrow the longest line, nor its first word the room it is held to.
+// After the last key (every shorter run of keys is an input of its own) the
+// screen must show the line from its first cell, moved up by the rows its
+// cells scrolled (its start with them, off the top), over the screen as it
+// was, and the cursor must stand inside the line, on the top row where its
+// place scrolled off.
 
 #include <algorithm>
 #include <cstdint>
@@ -46,7 +48,6 @@ void check_shown(const Screen& screen, const Screen& under, int start, std::stri
     }
     written.resize(static_cast<std::size_t>(end - start));
     const int scrolled = std::max(0, end / Screen::width - (Screen::height - 1)) * Screen::width;
-    check(start - scrolled >= 0);
     for (int at = 0; at < cells; ++at) {
         const int unscrolled = at + scrolled;
         const Cell& shown = cell_at(screen, at);
@@ -89,7 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     screen.move_cursor(1 + data[0] % Screen::width, 1 + data[1] % Screen::height);
     const Screen under = screen;
     const int start = linear(screen.cursor_column(), screen.cursor_row());
-    const std::size_t longest = static_cast<std::size_t>(cells - screen.cursor_column());
 
     const std::size_t room = data[0] >= 160 ? 13 : LineEditor::no_room_limit;
     LineEditor editor(screen, room);
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Screen before = screen;
         const std::string line_before(editor.text());
         if (!editor.press({code, scan_code})) check(screen == before && editor.text() == line_before);
-        check(editor.text().size() <= longest);
+        check(editor.text().size() <= LineEditor::longest_line);
         check(editor.holds_no_word() == !holds_a_word(editor.text()));
         check(first_word_length(editor.text()) <= room);
     }

@@ -28,7 +28,7 @@ inline constexpr std::size_t answer_capacity = 20;  // 19 characters and the ter
 
 struct Question {
     QuestionKey key;
-    std::array<std::string_view, 2> prompt;  // written one after the other; the second mostly empty
+    std::array<ScreenText, 2> prompt;  // written one after the other; the second mostly empty
     std::int16_t column;  // where the word is typed, 1-based
     std::int16_t row;
     // Every label but the first starts the record's next line.
@@ -148,7 +148,7 @@ inline constexpr std::size_t question_count = form.size();
 // echo light grey.
 inline constexpr auto free_text_screen = [] {
     using namespace colour;
-    return std::to_array<std::string_view>({
+    return std::to_array<ScreenText>({
         screen_text<bright_red, "P", dark_grey, "lease ", bright_red, "e", dark_grey, "lighten ",
                     bright_red, "u", dark_grey, "s ", bright_red, "o", dark_grey, "n ",
                     bright_red, "a", dark_grey, "nything ", bright_red, "y", dark_grey, "ou ",
@@ -158,10 +158,10 @@ inline constexpr auto free_text_screen = [] {
         screen_text<"\n", bright_red, "[", bright_blue, blanks<70>, bright_red, "]">,
         screen_text<"\n", bright_red, "[", bright_blue, blanks<70>, bright_red, "]">,
         screen_text<"\n", bright_red, "[", bright_blue, blanks<70>, bright_red, "]">,
-        "\n",
+        screen_text<"\n">,
         screen_text<"\n", bright_blue, "Now, VoRN is NOT an ELiT3 r0d3nt group, you dont have to be really good">,
-        "\nat anything, if you want to lend a hand, or learn more about CUD trades",
-        "\nno problem, dont be intimidated by the large PC groups that call",
+        screen_text<"\nat anything, if you want to lend a hand, or learn more about CUD trades">,
+        screen_text<"\nno problem, dont be intimidated by the large PC groups that call">,
         screen_text<"\neveryone LAMERS ... Although if you are a true lamer : 'hEy gOt AnY wAreZ?'\n", normal_twice>,
     });
 }();
@@ -199,9 +199,9 @@ constexpr bool cells_follow_colons() {
         // A copy: GCC 12 cannot read the pieces that a row left out through
         // a reference to the row.
         const Question question = form[i];
-        const std::string_view last = question.prompt[1].empty() ? question.prompt[0] : question.prompt[1];
+        const std::string_view last = (question.prompt[1].empty() ? question.prompt[0] : question.prompt[1]).text();
         if (!last.ends_with(" : ")) continue;
-        const std::size_t length = visible_length(question.prompt[0]) + visible_length(question.prompt[1]);
+        const std::size_t length = visible_length(question.prompt[0].text()) + visible_length(question.prompt[1].text());
         if (question.column != static_cast<std::int16_t>(length)) return false;
     }
     return true;

@@ -4,13 +4,14 @@
 // ============================================================================
 // Each word's first letter bright red, its second red, the rest and the
 // blank after it dark grey; a word of two letters has no red one, as "of"
-// in the prompt.  Made when the program is built.
+// in the prompt.  Made and laid out when the program is built.
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
 
+#include "console/laid_out_text.h"
 #include "screens/colours.h"
 
 struct LetteredText {
@@ -45,3 +46,7 @@ constexpr LetteredText two_tone(std::string_view words) {
     }
     return text;
 }
+
+// A lettered text as the console writes it.
+template <LetteredText text>
+inline constexpr LaidOutText<room_for(text.view())> lettered{text.view()};

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "console/spoken_words.h"
 #include "interview/lettering.h"
@@ -94,21 +95,21 @@ Cause cause_of(const SaveFailure& failure) {
 // ---------------------------------------------------------------------------
 // The reasons as screen texts
 // ---------------------------------------------------------------------------
-constexpr auto screen_reasons = [] {
-    std::array<LetteredText, causes.size()> texts{};
-    for (std::size_t i = 0; i < causes.size(); ++i) texts[i] = two_tone(causes[i].reason);
-    return texts;
-}();
+template <std::size_t... cause>
+constexpr std::array<ScreenText, sizeof...(cause)> lettered_reasons(std::index_sequence<cause...>) {
+    return {lettered<two_tone(causes[cause].reason)>...};
+}
+constexpr auto screen_reasons = lettered_reasons(std::make_index_sequence<causes.size()>());
 
 // After the reason of a failure that left a file written in place cut.
-constexpr LetteredText left_cut_note = [] {
+constexpr ScreenText left_cut_note = lettered<[] {
     LetteredText text;
     text.append(colour::dark_grey);
     text.append(", ");
     const LetteredText words = two_tone("the file is left cut");
     text.append(words.view());
     return text;
-}();
+}()>;
 
 // Each reason as said: alone at its place, with the note after it at its
 // place after all the reasons.
@@ -116,8 +117,8 @@ constexpr std::size_t spoken_reason_capacity = 64;
 constexpr auto reason_words = [] {
     std::array<SpokenWords<spoken_reason_capacity>, 2 * causes.size()> words{};
     for (std::size_t i = 0; i < causes.size(); ++i) {
-        words[i] = spoken<spoken_reason_capacity>(screen_reasons[i].view());
-        words[causes.size() + i] = spoken<spoken_reason_capacity>(screen_reasons[i].view(), left_cut_note.view());
+        words[i] = spoken<spoken_reason_capacity>(screen_reasons[i].text());
+        words[causes.size() + i] = spoken<spoken_reason_capacity>(screen_reasons[i].text(), left_cut_note.text());
     }
     return words;
 }();
@@ -125,7 +126,7 @@ constexpr auto spoken_reasons = packed<total_size(reason_words)>(reason_words);
 static_assert(spoken_reasons[causes.size() + static_cast<std::size_t>(Cause::no_room)] ==
               "Disk full, the file is left cut");
 
-static_assert(screen_reasons[static_cast<std::size_t>(Cause::directory)].view() ==
+static_assert(screen_reasons[static_cast<std::size_t>(Cause::directory)].text() ==
               "\033[1;31mI\033[1;30ms \033[1;31ma\033[1;30m \033[1;31md\033[0;31mi\033[1;30mrectory");
 
 // ---------------------------------------------------------------------------
@@ -152,11 +153,9 @@ std::string printable(std::string_view name) {
 
 }  // namespace
 
-std::string_view screen_reason(const SaveFailure& failure) {
-    return screen_reasons[static_cast<std::size_t>(cause_of(failure))].view();
-}
+ScreenText screen_reason(const SaveFailure& failure) { return screen_reasons[static_cast<std::size_t>(cause_of(failure))]; }
 
-std::string_view screen_note(const SaveFailure& failure) { return failure.left_cut ? left_cut_note.view() : ""; }
+ScreenText screen_note(const SaveFailure& failure) { return failure.left_cut ? left_cut_note : ScreenText{}; }
 
 std::string_view spoken_reason(const SaveFailure& failure) {
     return spoken_reasons[(failure.left_cut ? causes.size() : 0) + static_cast<std::size_t>(cause_of(failure))];
@@ -174,4 +173,10 @@ int report_not_saved(std::string_view program, std::string_view name, const Save
     line += '\n';
     write_all(2, line);
     return failure.kept_in.empty() ? cause.exit_status : exit_status::kept_elsewhere;
+}
+
+void report_stream_error(std::string_view program, std::string_view stream, int error) {
+    std::string line(program);
+    line.append(": ").append(stream).append(": ").append(std::strerror(error)) += '\n';
+    write_all(2, line);
 }

@@ -32,7 +32,7 @@ namespace {
 
 using namespace colour;
 
-constexpr std::string_view file_name_prompt = screen_text<
+constexpr ScreenText file_name_prompt = screen_text<
     bright_red, "E", red_on_black, "n", dark_grey, "ter ",
     bright_red, "N", red_on_black, "a", dark_grey, "me ",
     bright_red, "o", dark_grey, "f ",
@@ -68,16 +68,12 @@ static_assert(spoken_prompts[static_cast<std::size_t>(QuestionKey::recent_2)].em
 constexpr std::int16_t prompt_row = 20;
 constexpr std::int16_t reason_row = prompt_row + 1;
 
-constexpr auto blank_row = [] {
-    std::array<char, 80> row{};
-    row.fill(' ');
-    return row;
-}();
+constexpr ScreenText blank_row = screen_text<blanks<80>>;
 
 // The time's end, on the row that no screen uses.
 constexpr std::int16_t time_up_row = 25;
-constexpr LetteredText time_up_saved = two_tone("Your time is up: the answers so far are saved");
-constexpr LetteredText time_up_unsaved = two_tone("Your time is up: no answers are saved");
+constexpr ScreenText time_up_saved = lettered<two_tone("Your time is up: the answers so far are saved")>;
+constexpr ScreenText time_up_unsaved = lettered<two_tone("Your time is up: no answers are saved")>;
 
 constexpr std::size_t file_name_capacity = 14;  // 13 characters and the terminator
 
@@ -85,7 +81,7 @@ using Answer = std::array<char, answer_capacity>;
 
 void blank_row_at(Console& console, std::int16_t row) {
     console.move_cursor(1, row);
-    console.write_text({blank_row.data(), blank_row.size()});
+    console.write_text(blank_row);
     console.move_cursor(1, row);
 }
 
@@ -96,7 +92,7 @@ void ask_again(Console& console, const SaveFailure& failure) {
     console.drop_rest_of_line();
     blank_row_at(console, reason_row);
     console.write_text(screen_reason(failure));
-    if (const std::string_view note = screen_note(failure); !note.empty()) console.write_text(note);
+    if (const ScreenText note = screen_note(failure); !note.empty()) console.write_text(note);
     blank_row_at(console, prompt_row);
     console.write_text(file_name_prompt);
     console.say(spoken_reason(failure));
@@ -163,9 +159,9 @@ bool interview(Console& console, ApplicationRecord& record) {
         if (question.starts_free_text) {
             console.clear_screen();
             console.move_cursor(1, 1);
-            for (std::string_view text : free_text_screen) console.write_text(text);
+            for (const ScreenText& text : free_text_screen) console.write_text(text);
         }
-        for (std::string_view piece : question.prompt)
+        for (const ScreenText& piece : question.prompt)
             if (!piece.empty()) console.write_text(piece);
 
         const auto answer = static_cast<std::size_t>(question.key);
@@ -196,23 +192,39 @@ bool interview(Console& console, ApplicationRecord& record) {
 // Said where the run ends, which waits for no more keys.
 void tell_time_is_up(Console& console, bool saved) {
     console.move_cursor(1, time_up_row);
-    console.write_text((saved ? time_up_saved : time_up_unsaved).view());
+    console.write_text(saved ? time_up_saved : time_up_unsaved);
 }
 
 }  // namespace
 
 std::string_view program_name() { return SUBMISSION_NOTICE ? "appgen" : "appgen-plain"; }
 
+// An input error comes first: the answers after it were never typed, and a
+// name it left empty is none that was refused.  Each failure has its line.
 int run_interview(const ConsoleOpener& open_console, ApplicationRecord::Saving saving) {
     ApplicationRecord record(saving);
     bool went_on = false;
+    Console::StreamErrors stream_errors;
     {
         Console console(open_console);
         went_on = interview(console, record);
         const bool saved = went_on && record.state() == ApplicationRecord::State::closed && !record.failure();
         if (console.time_is_up()) tell_time_is_up(console, saved);
+        stream_errors = console.finish();
     }
     // The console is gone here, and with it the program's terminal modes.
-    if (!went_on || !record.failure()) return 0;
-    return report_not_saved(program_name(), record.name(), *record.failure());
+    int status = 0;
+    if (stream_errors.input != 0) {
+        report_stream_error(program_name(), "standard input", stream_errors.input);
+        status = exit_status::failed;
+    }
+    if (went_on && record.failure()) {
+        const int not_saved = report_not_saved(program_name(), record.name(), *record.failure());
+        if (status == 0) status = not_saved;
+    }
+    if (stream_errors.output != 0) {
+        report_stream_error(program_name(), "standard output", stream_errors.output);
+        if (status == 0) status = exit_status::output_lost;
+    }
+    return status;
 }

@@ -12,6 +12,7 @@
 #include <array>
 #include <string_view>
 
+#include "console/laid_out_text.h"
 #include "screens/constant_text.h"
 
 namespace colour {
@@ -90,10 +91,11 @@ consteval bool uses_only_the_vocabulary(std::string_view text) {
     return true;
 }
 
-// A screen text of its pieces, joined when the program is built.
+// A screen text of its pieces, joined and laid out when the program is
+// built.
 template <ConstantText... pieces>
 inline constexpr auto screen_text = [] {
     constexpr auto text = joined(pieces...);
     static_assert(uses_only_the_vocabulary(text), "a sequence in a screen text is none of the vocabulary");
-    return text;
+    return LaidOutText<room_for(text)>(text);
 }();

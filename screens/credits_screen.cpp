@@ -9,8 +9,6 @@
 
 #include "screens/credits_screen.h"
 
-#include <string_view>
-
 #include "console/console.h"
 #include "console/spoken_words.h"
 #include "screens/colours.h"
@@ -20,7 +18,7 @@ namespace {
 using namespace colour;
 using namespace layout;
 
-constexpr std::string_view credits_screen = screen_text<
+constexpr ScreenText credits_screen = screen_text<
     black_background, clear, cursor_to<11, 24>,
     dark_grey_on_black, "Programmed", right<1>, "by", right<1>, "Vexil", right<1>, "-/-", right<1>, "[VoRN]",
     left<29>, normal, "rogrammed", right<1>, "by", right<1>, "Vexil", right<1>, "-/-", right<1>, "[VoRN]",

@@ -16,25 +16,25 @@ namespace {
 
 using namespace colour;
 
-constexpr std::string_view request =
+constexpr ScreenText request =
     screen_text<bright_blue, "\tNow, Please ZIP your application and send it to ANY VoRN\n">;
-constexpr std::string_view heading = screen_text<bright_blue, "\tsupport Board:">;
+constexpr ScreenText heading = screen_text<bright_blue, "\tsupport Board:">;
 
-constexpr std::string_view row_start = screen_text<bright_blue, "\n\t">;
-constexpr std::string_view before_number = screen_text<"\t", bright_white>;
-constexpr std::string_view before_operator = screen_text<"\t", bright_blue, "[S]: ", bright_white>;
+constexpr ScreenText row_start = screen_text<bright_blue, "\n\t">;
+constexpr ScreenText before_number = screen_text<"\t", bright_white>;
+constexpr ScreenText before_operator = screen_text<"\t", bright_blue, "[S]: ", bright_white>;
 
-constexpr std::string_view headquarters_mark = screen_text<bright_white, " (VoRN WHQ)  ">;
-constexpr std::string_view headquarters_before_number = bright_white;
-constexpr std::string_view headquarters_before_operator = screen_text<blanks<5>, bright_blue, "[S]: ", bright_white>;
+constexpr ScreenText headquarters_mark = screen_text<bright_white, " (VoRN WHQ)  ">;
+constexpr ScreenText headquarters_before_number = screen_text<bright_white>;
+constexpr ScreenText headquarters_before_operator = screen_text<blanks<5>, bright_blue, "[S]: ", bright_white>;
 
 }  // namespace
 
 // Invented boards; 555-0100 to 555-0199 are numbers no one answers.
 constexpr std::array<SupportBoard, 3> support_boards = {{
-    {"Cold Circuit", "(416) 555-0117", "Marrow", false},
-    {"Dead Air BBS", "(905) 555-0162", "Kestrel", false},
-    {"Static Pulse", "(613) 555-0190", "Vexil", true},
+    {screen_text<"Cold Circuit">, screen_text<"(416) 555-0117">, screen_text<"Marrow">, false},
+    {screen_text<"Dead Air BBS">, screen_text<"(905) 555-0162">, screen_text<"Kestrel">, false},
+    {screen_text<"Static Pulse">, screen_text<"(613) 555-0190">, screen_text<"Vexil">, true},
 }};
 
 namespace {
@@ -43,7 +43,7 @@ namespace {
 // of each board's row, of which the headquarters' number and the others'
 // have one empty.
 constexpr auto notice_texts = [] {
-    std::array<std::string_view, 2 + 7 * support_boards.size()> texts{};
+    std::array<ScreenText, 2 + 7 * support_boards.size()> texts{};
     std::size_t at = 0;
     texts[at++] = request;
     texts[at++] = heading;
@@ -51,7 +51,7 @@ constexpr auto notice_texts = [] {
         texts[at++] = row_start;
         texts[at++] = board.board_name;
         texts[at++] = board.is_headquarters ? headquarters_mark : before_number;
-        texts[at++] = board.is_headquarters ? headquarters_before_number : "";
+        texts[at++] = board.is_headquarters ? headquarters_before_number : ScreenText{};
         texts[at++] = board.phone_number;
         texts[at++] = board.is_headquarters ? headquarters_before_operator : before_operator;
         texts[at++] = board.sysop_handle;
@@ -61,7 +61,7 @@ constexpr auto notice_texts = [] {
 
 constexpr auto notice_words = [] {
     spoken_words::Rows rows;
-    for (std::string_view text : notice_texts) rows.read(text);
+    for (const ScreenText& text : notice_texts) rows.read(text.text());
     return rows.words<256>();
 }();
 static_assert(notice_words.view().starts_with(
@@ -71,7 +71,7 @@ static_assert(notice_words.view().starts_with(
 }  // namespace
 
 void show_submission_notice(Console& console) {
-    for (std::string_view text : notice_texts)
+    for (const ScreenText& text : notice_texts)
         if (!text.empty()) console.write_text(text);
     console.say(notice_words.view());
 }

@@ -2,14 +2,15 @@
 // The notice exists only in the build that asks for the application.
 
 #include <array>
-#include <string_view>
+
+#include "console/laid_out_text.h"
 
 class Console;
 
 struct SupportBoard {
-    std::string_view board_name;
-    std::string_view phone_number;
-    std::string_view sysop_handle;
+    ScreenText board_name;
+    ScreenText phone_number;
+    ScreenText sysop_handle;
     bool is_headquarters;
 };
 

@@ -10,7 +10,6 @@
 #include "screens/title_screen.h"
 
 #include <array>
-#include <string_view>
 
 #include "console/console.h"
 #include "console/spoken_words.h"
@@ -21,13 +20,13 @@ namespace {
 using namespace colour;
 using namespace layout;
 
-constexpr std::string_view opening = screen_text<black_background, clear, black_background, "\n\n\n\n\n">;
+constexpr ScreenText opening = screen_text<black_background, clear, black_background, "\n\n\n\n\n">;
 
 // VoRN in four boxes, columns 15-26, 30-35, 39-49 and 53-64: bright red
 // over red above, dark grey over red below.  Each row starts 14 columns in;
 // a row that ends on the red background sets black again before its line
 // feed.
-constexpr std::array<std::string_view, 10> logo_rows = {
+constexpr std::array<ScreenText, 10> logo_rows = {
     screen_text<bright_white_on_black, right<14>, bright_red_on_red, "\333\262\262\261", right<4>, "\333\262\262\261",
                 right<3>, right<9>, "\333\262\262\262\262\262\262\261", bright_red_on_black, "\334", right<5>,
                 bright_red_on_red, "\333\262\261\333\262", right<4>, "\333\262", bright_red_on_black, "\334\n">,
@@ -76,7 +75,7 @@ constexpr std::array<std::string_view, 10> logo_rows = {
                 "\333\262\333", dark_grey_on_black, "\337\n">,
 };
 
-constexpr std::string_view title_line = screen_text<
+constexpr ScreenText title_line = screen_text<
     "\n\n",
     bright_red_on_black, "V", red_on_black, "e", dark_grey_on_black, "xiL ",
     red_on_black, "[", bright_red_on_black, "V", red_on_black, "o", dark_grey_on_black, "RN", red_on_black, "]",
@@ -86,7 +85,7 @@ constexpr std::string_view title_line = screen_text<
     bright_red_on_black, "G", red_on_black, "E", dark_grey_on_black, "NERAT", brown_on_black, "o", red_on_black, "R ",
     brown_on_black, "v", red_on_black, ".0", dark_grey_on_black, "01\341\n">;
 
-constexpr std::string_view closing = "\n";
+constexpr ScreenText closing = screen_text<"\n">;
 
 // A screen reader is told the name that the logo's boxes spell, then the
 // title line.
@@ -98,7 +97,7 @@ static_assert(title_words.view() == "VoRN\nVexiL [VoRN] APPLiCATiON GENERAToR v.
 
 void show_title_screen(Console& console) {
     console.write_text(opening);
-    for (std::string_view row : logo_rows) console.write_text(row);
+    for (const ScreenText& row : logo_rows) console.write_text(row);
     console.write_text(title_line);
     console.write_text(closing);
     console.say(title_words.view());

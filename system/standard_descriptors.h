@@ -14,3 +14,7 @@
 // for reading): it holds the number, and a read of the input or a write of
 // the output still fails there as on a closed descriptor.
 void hold_closed_standard_descriptors();
+
+// Whether descriptor 0 to 2 was closed when the run began, and is held:
+// the console takes no other input in place of a closed one.
+bool held_closed(int fd);

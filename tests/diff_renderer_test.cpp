@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/input/line_editor.h"
 #include "console/render/ansi_sys_dialect.h"
 #include "console/render/diff_renderer.h"
 #include "console/render/vt_dialect.h"
@@ -211,9 +212,11 @@ std::string beyond_ansi_sys(std::string_view sent) {
 }
 
 // Where a drawing of the whole window starts: the character set, the
-// scrolling region, insert mode and the cursor as at the terminal's start,
+// scrolling region, insert mode, the screen not reversed, the cursor and
+// no mouse reports, as at the terminal's start,
 // then the attributes reset with the first colour.
-constexpr std::string_view vt_modes_reset = "\017\033(B\033[r\033[4l\033[?25h";
+constexpr std::string_view vt_modes_reset =
+    "\017\033(B\033[r\033[4l\033[?5l\033[?25h\033[?9l\033[?1000l\033[?1002l\033[?1003l\033[?1005l\033[?1006l\033[?1015l";
 
 TEST(DiffRenderer, TheTerminalShowsWhatTheScreenHoldsAfterEveryUpdate) {
     for (const Kind& kind : kinds) {
@@ -358,5 +361,46 @@ TEST(DiffRenderer, ATerminalThatLostItsScreenIsDrawnWholeAgainWhateverItWasLeftI
             terminal.show(screen);
             EXPECT_EQ(terminal.difference(screen), "") << "a change after " << garbling.what << ", " << describe(kind);
         }
+    }
+}
+
+// A line typed after a prompt, as the terminal's own echo would send it:
+// each editing key the fewest bytes that put the terminal right.
+TEST(DiffRenderer, EachEditingKeyOfALineIsEchoedInItsFewestBytes) {
+    using pc_keys::control;
+    using pc_keys::extended_key;
+    using pc_keys::Extended;
+    Terminal terminal;
+    Screen screen;
+    screen.write("\033[1;31mH\033[0;31ma\033[1;30mndle : [ ]");
+    screen.move_cursor(10, 1);
+    terminal.show(screen);
+    LineEditor editor(screen);
+    struct Press {
+        std::string_view what;
+        Key key;
+        std::string_view sent;
+    };
+    const auto presses = std::to_array<Press>({
+        {"a", {'a'}, "a"},
+        {"b", {'b'}, "b"},
+        {"c", {'c'}, "c"},
+        {"Backspace at the end", {pc_keys::backspace}, "\b]\b"},
+        {"Left", extended_key(Extended::left), "\b"},
+        {"Right", extended_key(Extended::right), "b"},
+        {"Home", extended_key(Extended::home), "\b\b"},
+        {"End", extended_key(Extended::end), "ab"},
+        {"Home again", extended_key(Extended::home), "\b\b"},
+        {"x", {'x'}, "xab\b\b"},
+        {"Delete", extended_key(Extended::del), "b]\b\b"},
+        {"Backspace inside", {pc_keys::backspace}, "\bb \b\b"},
+        {"Ctrl-E", {control('E')}, "b"},
+        {"Ctrl-W", {control('W')}, "\b[\b"},
+    });
+    for (const Press& press : presses) {
+        ASSERT_TRUE(editor.press(press.key)) << press.what;
+        EXPECT_EQ(testing::PrintToString(terminal.show(screen)), testing::PrintToString(std::string(press.sent)))
+            << press.what;
+        EXPECT_EQ(terminal.difference(screen), "") << press.what;
     }
 }

@@ -200,6 +200,27 @@ INSTANTIATE_TEST_SUITE_P(Lines, DoorLine,
                              return "";
                          });
 
+// The echo is the terminal's: a caller's long line wraps and scrolls as it
+// does there.
+TEST_F(Door, ALineLongerThanTheScreenWrapsAndScrollsAsAtATerminal) {
+    const RecordedRun run = recorded_example();
+    DoorNode& node = start();
+    expect_shows(run.at_wait(0), "the title");
+    caller().line("");
+    caller().line("app");
+    expect_shows(run.at_wait(2), "the first question");
+    const std::string long_line = example_on_one_line(2100);
+    caller().type(long_line);
+    Screen typed = run.at_wait(2);
+    typed.write(long_line);
+    expect_shows(typed, "the long line");
+    caller().line("");
+    expect_row(1, "Please ZIP");
+    caller().type("nc");
+    EXPECT_TRUE(exited_with_zero(node.wait_for_exit()));
+    EXPECT_EQ(directory_.read("app"), example_record);
+}
+
 TEST_F(Door, TelnetOffersAreAnsweredWindowSizesRedrawAndIacIacIsA255) {
     DoorNode& node = start();
     DoorCaller& caller = node.caller();

@@ -2,6 +2,7 @@
 // the application file byte for byte, and the output as an ANSI recording.
 
 #include <algorithm>
+#include <clocale>
 #include <regex>
 #include <thread>
 
@@ -209,6 +210,34 @@ TEST(PipedInterview, AnInputFileWorksLikeAPipe) {
     PipedProcess process({.program = appgen_program, .directory = directory.path(), .input_file = directory / "answers"});
     EXPECT_TRUE(exited_with_zero(process.finish()));
     EXPECT_EQ(directory.read("app"), example_record);
+}
+
+// The title key is a character as a terminal's keyboard gives it: in a
+// UTF-8 locale all the bytes of a UTF-8 character, so that none of it is
+// left to start the file name; elsewhere a byte.  A byte-order mark before
+// the answers is none of them.
+TEST(PipedInterview, ATitleKeyPastAsciiIsOneCharacterAndAByteOrderMarkIsNoKey) {
+    struct KeyCase {
+        std::string start;  // before the name
+        std::string locale;
+    };
+    for (const KeyCase& key : {KeyCase{"\xef\xbb\xbf\r", ""}, KeyCase{"\xef\xbb\xbf\xc3\xa9", ""},
+                               KeyCase{"\xc3\xa9", ""}, KeyCase{"\xe2\x96\x91", ""}, KeyCase{"\xf0\x9f\x98\x80", ""},
+                               KeyCase{"\xe2\x82\xac", ""},  // a character the PC lacks
+                               KeyCase{"\xe9", "en_US.ISO-8859-1"}}) {
+        if (!key.locale.empty() && !std::setlocale(LC_CTYPE, key.locale.c_str())) continue;  // made by tests/run-all
+        std::setlocale(LC_CTYPE, "C");
+        ScratchDirectory directory;
+        PipedProcess::Options options{.program = appgen_program, .directory = directory.path()};
+        if (!key.locale.empty()) options.environment = {{"LC_ALL", key.locale}};
+        std::string input = example_input_lines("app");
+        input.replace(0, 1, key.start);
+        const PipedRun run = run_piped(options, input + "ab");
+        const std::string shown = testing::PrintToString(key.start);
+        EXPECT_TRUE(exited_with_zero(run.status)) << shown;
+        EXPECT_EQ(directory.read("app"), example_record) << shown;
+        EXPECT_EQ(directory.entry_count(), 1u) << shown;
+    }
 }
 
 TEST(PipedInterview, EscapeOrNoInputAtTheTitleEndsTheRunWithoutAFile) {

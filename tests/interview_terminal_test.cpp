@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
 
 #include "support/example_application.h"
+#include "support/recorded_run.h"
+#include "support/screen_comparison.h"
 #include "support/terminal_test.h"
 #include "support/wait_status.h"
 
@@ -222,6 +225,51 @@ TEST_F(TerminalInterview, EndOfInputEmptiesTheRestButTheClosingScreensWaitForKey
     EXPECT_EQ(session.cursor_column(), 49);
     EXPECT_EQ(session.cursor_row(), 11);
     expect_clean_end_after("\r");
+}
+
+// A terminal that a crashed program left in mouse mode reports no clicks
+// once the run has started; and a report that comes all the same, in any
+// of the encodings, is no key: not a character of it reaches an answer.
+TEST_F(TerminalInterview, AClickIsNoKeyWhateverMouseModeTheTerminalIsIn) {
+    TerminalSession::Options options;
+    options.program = appgen_plain_program;
+    options.shown_before_start = "\033[?1000h\033[?1006h";
+    TerminalSession& session = start(options);
+    EXPECT_EQ(session.click(10, 10), "") << "mouse reports switched off at the start";
+    session.resize(120, 30);  // columns past 95, whose X10 values are bytes past 127
+    session.wait_for_input();
+    press("x");
+    line("app");
+    const auto encodings = std::to_array<std::string_view>({"", "\033[?1005h", "\033[?1006h", "\033[?1015h"});
+    for (std::size_t i = 0; i < encodings.size(); ++i) {
+        session.written_by_another("\033[?1005l\033[?1006l\033[?1015l\033[?1000h" + std::string(encodings[i]));
+        const std::string_view answer = example_answers[i];
+        press(answer.substr(0, 2));
+        const std::string report = session.click(110, 28);
+        EXPECT_TRUE(report.starts_with("\033[")) << "the terminal reports the click: " << testing::PrintToString(report);
+        line(answer.substr(2));
+    }
+    EXPECT_EQ(session.text(1, 1, 17), "Handle :Nightowl ");
+    press("\x04");
+    EXPECT_EQ(directory_.read("app"), record_of(example_up_to(4)));
+}
+
+// The echo wraps at column 80 and scrolls at row 25, however long the
+// line: the terminal shows the line typed afresh over the screen it began
+// on, and its words answer the items in order.
+TEST_F(TerminalInterview, ALineLongerThanTheScreenWrapsAndScrollsAsTheEchoRuleSays) {
+    const RecordedRun run = recorded_example();
+    TerminalSession& session = start(appgen_program);
+    press("\r");
+    line("app");
+    const std::string long_line = example_on_one_line(2100);
+    press(long_line);
+    Screen typed = run.at_wait(2);
+    typed.write(long_line);
+    EXPECT_EQ(difference(session, typed), "");
+    press("\r");
+    EXPECT_NE(session.text(1).find("Please ZIP"), std::string::npos);
+    EXPECT_EQ(directory_.read("app"), example_record);
 }
 
 TEST_F(TerminalInterview, TypedLinesAreEditedByTheConsoleAndStoredInCp437) {

@@ -278,6 +278,31 @@ TEST(KeyDecoder, AByteThatNoSequenceHoldsEndsItAndIsAKeyOfItsOwn) {
     }
 }
 
+// A click on a terminal that another program left in mouse mode: its
+// report, in each of the forms a terminal may send, is no key and takes
+// none of the keys around it.
+TEST(KeyDecoder, MouseReportsAreTakenWholeInEveryEncoding) {
+    for (std::string_view report : {
+             "\033[M !!", "\033[M#!!", "\033[M`!!",           // X10: press, release, wheel
+             "\033[M \x7f\xff", "\033[M\xff\xff\xff",       // values up to 223, bytes up to 255
+             "\033[M \xc4\x80\xc3\xbf", "\033[M\xc2\xa0!!",  // 1005: values past 95 in UTF-8
+             "\033[M !\xc2",                                 // a lead byte as the last value
+             "\033[<0;12;5M", "\033[<0;12;5m", "\033[<64;300;200M", "\033[<35;2000;1000M",  // SGR 1006
+             "\033[32;12;5M", "\033[35;300;200M"}) {           // urxvt 1015
+        for (std::size_t chunk : {1, 3, 64}) {
+            EXPECT_EQ(keys_of("N" + std::string(report) + "i\033[A", chunk), (std::vector<Codes>{{'N', 0}, {'i', 0}, up}))
+                << shown(report) << " in chunks of " << chunk;
+        }
+    }
+    // Cut short: by a silence, or by a control character, which stays a key.
+    EXPECT_EQ(decode("\033[M !", milliseconds(5)), waiting(default_wait - milliseconds(5)));
+    EXPECT_EQ(decode("\033[M !", default_wait), rejected(5));
+    EXPECT_EQ(decode("\033[M !\xc2", milliseconds(5)), waiting(default_wait - milliseconds(5)))
+        << "a lead byte waits for the rest of its value";
+    EXPECT_EQ(keys_of("\033[M !\r", 64), (std::vector<Codes>{{13, 0}}));
+    EXPECT_EQ(keys_of("\033[M\x03", 64), (std::vector<Codes>{{3, 0}}));
+}
+
 TEST(KeyDecoder, OnlyTheKeysBytesAreTaken) {
     EXPECT_EQ(decode("\033[Ax").length, 3u);
     EXPECT_EQ(decode("ab").length, 1u);

@@ -218,32 +218,40 @@ TEST(LineEditor, ALineThatScrollsAtRow25IsEditedWhereItMovedTo) {
     EXPECT_EQ(screen.cursor_row(), 25);
 }
 
-TEST(LineEditor, ALineStopsWhereItsFirstCellWouldScrollOff) {
+// The echo rule: a character in the last column takes the cursor to the
+// next row, and on the last row the screen scrolls, however long the line.
+// What shows is the line typed afresh over the screen it began on.
+TEST(LineEditor, ALineLongerThanTheScreenScrollsItsStartOffAsTheScreenDoes) {
     Screen screen;
     screen.write("\033[25;1Hab");
+    const Screen under = screen;
     LineEditor editor(screen);
-    const std::size_t longest = Screen::width * Screen::height - 3;
-    press(editor, keys(std::string(longest, 'x')));
-    EXPECT_EQ(editor.text().size(), longest);
-    EXPECT_EQ(row_text(screen, 1, 1, 4), "abxx") << "the line's start, on the top row";
-    const Screen full = screen;
-    EXPECT_TRUE(editor.press({'y'})) << "refused, but a key of the line";
-    EXPECT_EQ(editor.text(), std::string(longest, 'x'));
-    EXPECT_TRUE(screen == full);
+    std::string line;
+    for (int i = 0; i < 2100; ++i) line += static_cast<char>('a' + i % 26);
+    press(editor, keys(line));
+    Screen afresh = under;
+    afresh.write(line);
+    EXPECT_TRUE(screen == afresh) << "2100 characters from column 3 of the last row";
+    EXPECT_EQ(screen.cursor_column(), 23);
+    EXPECT_EQ(screen.cursor_row(), 25);
+
+    // The line's start is above the top row: the cursor stops there, in
+    // its column, and what is typed there moves all that shows.
     press(editor, keys(home));
     EXPECT_EQ(screen.cursor_column(), 3);
     EXPECT_EQ(screen.cursor_row(), 1);
+    press(editor, keys("Y", right, right, backspace));
+    afresh = under;
+    afresh.write("Ya" + line.substr(2));
+    afresh.move_cursor(5, 1);
+    EXPECT_TRUE(screen == afresh) << "edited above the screen";
 
-    // TABs take more cells than characters: the cells are what count.
-    Screen tabbed;
-    tabbed.write("\033[25;1Hab");
-    LineEditor tabs(tabbed);
-    std::string pairs;
-    for (int i = 0; i < 1000; ++i) pairs += "\tx";
-    press(tabs, keys(pairs));
-    EXPECT_LT(tabs.text().size(), longest);
-    EXPECT_EQ(row_text(tabbed, 1, 1, 2), "ab") << "the line's start, on the top row";
-    EXPECT_EQ(tabbed.cursor_row(), 25);
+    // As long as a terminal's own line, and no longer.
+    press(editor, keys(end, std::string(LineEditor::longest_line, 'x')));
+    EXPECT_EQ(editor.text().size(), LineEditor::longest_line);
+    const Screen full = screen;
+    EXPECT_TRUE(editor.press({'z'})) << "refused, but a key of the line";
+    EXPECT_TRUE(screen == full);
 }
 
 // ---------------------------------------------------------------------------

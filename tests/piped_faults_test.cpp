@@ -57,25 +57,64 @@ std::size_t writes_in(const std::filesystem::path& log, const std::filesystem::p
 // An output that takes nothing
 // ---------------------------------------------------------------------------
 
-TEST(PipedFaults, AnOutputThatTakesNothingLeavesTheRecordWhole) {
+// The application is saved all the same, and the run says what became of
+// the recording, with a status of its own.
+TEST(PipedFaults, AnOutputThatTakesNothingOrPartLeavesTheRecordWholeAndIsTold) {
     struct OutputCase {
         const char* name;
         bool reader_gone, closed;
         std::optional<std::filesystem::path> file;
+        std::optional<rlim_t> file_size_limit;
+        std::string_view reason;
     };
-    for (const OutputCase& output : {OutputCase{"a reader that went away", true, false, std::nullopt},
-                                     OutputCase{"descriptor 1 closed", false, true, std::nullopt},
-                                     OutputCase{"a full device", false, false, "/dev/full"}}) {
+    ScratchDirectory outputs;
+    outputs.write("screen.ans", "");
+    for (const OutputCase& output : {
+             OutputCase{"a reader that went away", true, false, std::nullopt, std::nullopt, "Broken pipe"},
+             OutputCase{"descriptor 1 closed", false, true, std::nullopt, std::nullopt, "Bad file descriptor"},
+             OutputCase{"a full device", false, false, "/dev/full", std::nullopt, "No space left on device"},
+             // Room for the record, not for the recording.
+             OutputCase{"a file size limit", false, false, outputs / "screen.ans", 1024, "File too large"}}) {
         if (output.file && !std::filesystem::exists(*output.file)) continue;  // /dev/full is Linux's
         ScratchDirectory directory;
         PipedProcess::Options options = options_in(directory);
         options.output_reader_gone = output.reader_gone;
         options.output_closed = output.closed;
         options.output_file = output.file;
+        options.file_size_limit = output.file_size_limit;
         const PipedRun run = run_piped(options, example_input_lines("app") + "ab");
-        EXPECT_TRUE(exited_with_zero(run.status)) << output.name << ": status " << run.status;
+        EXPECT_TRUE(exited_with(run.status, 8)) << output.name << ": status " << run.status;
+        EXPECT_EQ(run.errors, "appgen: standard output: " + std::string(output.reason) + "\n") << output.name;
         EXPECT_EQ(directory.read("app"), example_record) << output.name;
         EXPECT_EQ(directory.entry_count(), 1u) << output.name;
+    }
+    EXPECT_EQ(outputs.read("screen.ans").size(), 1024u) << "the recording cut at the limit";
+}
+
+// An input that cannot be read at all is no end of the answers: nothing is
+// saved, and the run says why.  Without a terminal to take the keys from,
+// an input open for writing alone is one.
+TEST(PipedFaults, AnInputThatCannotBeReadEndsTheRunWithStatus7AndItsReason) {
+    struct InputCase {
+        const char* name;
+        bool closed;
+        std::optional<std::filesystem::path> file;
+        bool write_only;
+        std::string_view reason;
+    };
+    ScratchDirectory directory;
+    for (const InputCase& input : {InputCase{"descriptor 0 closed", true, std::nullopt, false, "Bad file descriptor"},
+                                   InputCase{"a directory", false, directory.path(), false, "Is a directory"},
+                                   InputCase{"the null device for writing", false, "/dev/null", true,
+                                             "Bad file descriptor"}}) {
+        PipedProcess::Options options = options_in(directory);
+        options.input_closed = input.closed;
+        options.input_file = input.file;
+        options.input_write_only = input.write_only;
+        const PipedRun run = run_piped(options, "");
+        EXPECT_TRUE(exited_with(run.status, 7)) << input.name << ": status " << run.status;
+        EXPECT_EQ(run.errors, "appgen: standard input: " + std::string(input.reason) + "\n") << input.name;
+        EXPECT_EQ(directory.entry_count(), 0u) << input.name;
     }
 }
 

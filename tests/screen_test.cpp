@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "console/laid_out_text.h"
 #include "console/screen.h"
+#include "screens/constant_text.h"
 #include "support/screen_text.h"
 
 namespace {
@@ -107,4 +109,53 @@ TEST(Screen, ControlBytesLeaveNoMarkAndALongSequenceIsStillOne) {
     Screen screen = after({"a\x01\x07\x1b" "cb", "\033[" + std::string(5000, '1') + "Cz"});
     EXPECT_EQ(row_text(screen, 1, 1, 2), "ab");
     EXPECT_EQ(screen.cell(80, 1).character, 'z') << "a long parameter is still one move, its memory bounded";
+}
+
+// ---------------------------------------------------------------------------
+// Texts laid out when the program is built
+// ---------------------------------------------------------------------------
+
+namespace {
+
+template <ConstantText text>
+constexpr LaidOutText<room_for(text)> laid_out{text};
+
+}  // namespace
+
+TEST(LaidOutText, DoesToTheScreenAndTheRecordingWhatItsBytesDo) {
+    // Each with every sequence the screens use, those they do not, and the
+    // bytes that make no sequence.
+    const auto texts = std::to_array<ScreenText>({
+        laid_out<"\033[40m\033[2J\033[40m\n\n\033[0;1;31;41mab\033[14C\033[0;1;30mc\n">,
+        laid_out<"\033[11;24H\033[0;1;30mProgrammed\033[Cby\033[29D\033[0mro\033[0;1mg\033[19D\033[0;0m">,
+        laid_out<"\033[1;34m\tNow\n\033[1;37m\t(416)\t\033[1;34m[S]: \033[0;33mx\r\033[1;31my">,
+        laid_out<"z\033[5;7;99m\033[1J\033[3;5fq\033[Hr\033[;9Hs\033(B\x01t\033[0;1;31;41m\033[2J">,
+        laid_out<"\033[25;80Hab\n\033[1;30m\033[99Cc\033[40m">,
+    });
+    for (const ScreenText& text : texts) {
+        for (const std::uint8_t start : {normal, attribute(bright_red, red), attribute(dark_grey, black)}) {
+            Screen from_bytes = after({"\033[5;5Hold", "\033[13;40Hrows"});
+            Screen from_layout = from_bytes;
+            from_bytes.write("\033[0m");
+            from_layout.write("\033[0m");
+            const std::string sgr = "\033[0;" + std::to_string(30 + to_ansi[foreground(start) & 7]) + ";" +
+                                    std::to_string(40 + to_ansi[background(start)]) + (start & bright ? ";1m" : "m");
+            from_bytes.write(sgr);
+            from_layout.write(sgr);
+            from_bytes.write(text.text());
+            from_layout.write(text);
+            EXPECT_EQ(from_layout, from_bytes) << testing::PrintToString(std::string(text.text()));
+            EXPECT_EQ(text.colour()(start), from_bytes.attribute()) << testing::PrintToString(std::string(text.text()));
+        }
+        std::string recorded;
+        for (char c : text.text()) recorded += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        EXPECT_EQ(text.recorded(), recorded);
+    }
+}
+
+TEST(LaidOutText, GoesOnASequenceThatATextBeforeLeftCut) {
+    constexpr ScreenText rest = laid_out<"1;31mx">;
+    Screen screen = after({"\033[0;"});
+    screen.write(rest);
+    EXPECT_EQ(screen.cell(1, 1), (Cell{'x', attribute(bright_red, black)}));
 }

@@ -77,15 +77,25 @@ TEST_F(ScreenUpdates, EveryWaitShowsTheScreenTheConsoleHoldsSentInOneWrite) {
 // recording that a redirected run writes, byte for byte.  With the output
 // closed (appgen >&-) the terminal opened again for the screen is no
 // standard output, and the recording is drawn over nothing.
+// Under nohup at a terminal the input is /dev/null opened for writing alone
+// and the output nohup.out: the keys come from the controlling terminal,
+// as less takes them, and nohup.out gets the recording.
 TEST_F(ScreenUpdates, WithTheOutputRedirectedOrClosedTheTerminalShowsTheScreensAndTheOutputGetsTheRecording) {
     const RecordedRun run = recorded_example();
-    for (const bool closed : {false, true}) {
-        const std::string output = closed ? "closed: " : "redirected: ";
+    enum class Output { redirected, closed, under_nohup };
+    for (const Output kind : {Output::redirected, Output::closed, Output::under_nohup}) {
+        const std::string output = kind == Output::redirected ? "redirected: "
+                                   : kind == Output::closed   ? "closed: "
+                                                              : "under nohup: ";
         directory_.write("screen.ans", "");
         TerminalSession::Options options;
         options.program = appgen_program;
-        if (closed) options.output_closed = true;
-        else options.output = directory_ / "screen.ans";
+        if (kind == Output::closed) options.output_closed = true;
+        if (kind == Output::redirected) options.output = directory_ / "screen.ans";
+        if (kind == Output::under_nohup) {
+            options.program = "nohup";
+            options.arguments = {appgen_program.string()};
+        }
         start(options);
         expect_shows(run.at_wait(0), output + "the title");
         press("\r");
@@ -98,8 +108,11 @@ TEST_F(ScreenUpdates, WithTheOutputRedirectedOrClosedTheTerminalShowsTheScreensA
         expect_shows(run.at_wait(25), output + "the notice");
         press("n");
         expect_shows(run.at_wait(26), output + "the credits");
-        expect_clean_end_after("c");
-        EXPECT_EQ(directory_.read("screen.ans"), closed ? "" : run.recording) << output;
+        if (kind == Output::closed) expect_end_after("c", 8, "appgen: standard output: Bad file descriptor");
+        else expect_clean_end_after("c");
+        EXPECT_EQ(directory_.read(kind == Output::under_nohup ? "nohup.out" : "screen.ans"),
+                  kind == Output::closed ? "" : run.recording)
+            << output;
         EXPECT_EQ(directory_.read("app"), example_record) << output;
     }
 }
@@ -150,10 +163,13 @@ TEST_F(ScreenUpdates, ATooSmallWindowShowsTheSizeNeededAndTheScreenComesBackWhol
 TEST_F(ScreenUpdates, CtrlLDrawsTheScreenAgainAtAnyWaitWhateverAnotherWriterLeft) {
     const RecordedRun run = recorded_example();
     TerminalSession& session = start(appgen_program);
-    // A message in reverse video, DEC graphics in G0, a scrolling region.
-    session.written_by_another("\033[2J\033[7m\033(0\033[5;12rnoise");
+    // A message in reverse video, DEC graphics in G0, a scrolling region,
+    // the whole screen reversed, mouse reports on.
+    session.written_by_another("\033[2J\033[7m\033(0\033[5;12r\033[?5h\033[?1000hnoise");
     press("\x0c");
     expect_shows(run.at_wait(0), "at a key: Ctrl-L is no key");
+    EXPECT_FALSE(session.screen_reversed());
+    EXPECT_EQ(session.click(5, 5), "") << "no mouse reports";
     press("\r");
     press("ap");
     // DEC graphics in G1 shifted in, insert mode, bold underlined blinking.
@@ -164,6 +180,27 @@ TEST_F(ScreenUpdates, CtrlLDrawsTheScreenAgainAtAnyWaitWhateverAnotherWriterLeft
     expect_shows(expected, "in a line: Ctrl-L enters nothing");
     line("p");
     expect_shows(run.at_wait(2), "the next screen");
+}
+
+// Ctrl-L held down: the requests read together draw the screen once, as a
+// burst of new window sizes does.
+TEST_F(ScreenUpdates, CtrlLReadManyTimesAtOnceDrawsTheScreenOnce) {
+    const RecordedRun run = recorded_example();
+    TerminalSession& session = start(appgen_program);
+    press("\r");
+    press("ap");
+    std::size_t sent = session.output().size();
+    press("\x0c");
+    const std::size_t one = session.output().size() - sent;
+    ASSERT_GT(one, 1000u) << "Ctrl-L draws the screen whole";
+    sent = session.output().size();
+    press(std::string(60, '\x0c'));
+    // The pseudo-terminal may hand the keys over in two reads; sixty
+    // drawings would be sixty times as long.
+    EXPECT_LT(session.output().size() - sent, 3 * one);
+    Screen expected = run.at_wait(1);
+    expected.write("ap");
+    expect_shows(expected, "after the burst");
 }
 
 // A terminal that takes 24-bit colour gets the PC's own palette unless its
@@ -183,6 +220,11 @@ TEST_F(ScreenUpdates, EachKindOfTerminalShowsTheScreensInTheColoursItTakes) {
         {"GNU screen", {{"TERM", "screen"}}, false, CellColours::terminal_palette},
         {"GNU screen in a terminal of 24-bit colour", {{"TERM", "screen.xterm-256color"}, {"COLORTERM", "truecolor"}},
          false, CellColours::terminal_palette},
+        {"GNU screen, the PC's colours asked", {{"TERM", "screen"}, {"APPGEN_COLOURS", "pc"}}, false,
+         CellColours::terminal_palette},
+        {"tmux under screen's TERM, the PC's colours asked",
+         {{"TERM", "screen"}, {"TMUX", "/tmp/tmux-1000/default,1,0"}, {"APPGEN_COLOURS", "pc"}}, false,
+         CellColours::pc_palette},
     });
     const RecordedRun run = recorded_example();
     for (const Kind& kind : kinds) {

@@ -1,6 +1,7 @@
 // The terminal after the ways out that are no normal end: signals, a stop
-// and a continue, a terminal that goes away, a descriptor left non-blocking
-// and a screen that takes no output.
+// and a continue, a terminal that goes away, a descriptor left non-blocking,
+// a terminal that reads slowly or not at all, and a screen that takes no
+// output.
 
 #include <signal.h>
 
@@ -13,6 +14,8 @@
 #include <thread>
 
 #include "support/example_application.h"
+#include "support/recorded_run.h"
+#include "support/screen_comparison.h"
 #include "support/terminal_test.h"
 #include "support/wait_status.h"
 
@@ -37,6 +40,31 @@ protected:
     void wait_until_stopped() {
         for (int i = 0; i < 1000 && !session_->stopped(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_TRUE(session_->stopped());
+    }
+
+    // Waits, reading nothing of the terminal, until the program waits for
+    // keys with all that was typed taken: false when it does not within 5 s.
+    bool wait_for_input_unread() {
+        for (int i = 0; i < 1000; ++i) {
+            if (session_->waits_for_input()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    // The terminal's reader stops, and Ctrl-L asks for the whole screen
+    // again and again, a wait at a time, until the terminal takes no more of
+    // what the program writes.  The program waits for keys all the while.
+    void fill_the_terminal() {
+        long written = -1;
+        for (int same = 0, presses = 0; same < 10; ++presses) {
+            ASSERT_LT(presses, 500) << "the terminal never filled";
+            session_->type("\x0c");
+            ASSERT_TRUE(wait_for_input_unread()) << "the program waits for the terminal, not for keys";
+            const long now = session_->bytes_written();
+            same = now == written ? same + 1 : 0;
+            written = now;
+        }
     }
 };
 
@@ -269,11 +297,10 @@ TEST_F(TerminalFaults, ASignalEndsTheRunAtOnceWhileTheTerminalTakesNoOutput) {
     TerminalSession& session = start(options_for(appgen_program));
     press("x");
     line("app");
-    // The terminal's reader stops, and Ctrl-L asks for the whole screen,
-    // a long line on it, again and again, until the terminal takes no more.
-    session.type(std::string(1500, 'x') + std::string(500, '\x0c'));
-    for (int i = 0; i < 1000 && !session.blocked_in_write(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(session.blocked_in_write());
+    // The whole screen asked for with a long line on it, until the
+    // terminal takes no more.
+    press(std::string(1500, 'x'));
+    fill_the_terminal();
 
     kill(session.pid(), SIGTERM);
     const int status = session.wait_for_exit_unread(std::chrono::seconds(2));
@@ -283,12 +310,60 @@ TEST_F(TerminalFaults, ASignalEndsTheRunAtOnceWhileTheTerminalTakesNoOutput) {
     expect_modes_restored();
 }
 
-TEST_F(TerminalFaults, AScreenThatTakesNoOutputLeavesTheRunAndTheModesUnchanged) {
+// A terminal that reads a hundred bytes a second: what it has not taken of
+// the screen waits while the keys are read and edited, the newest screen
+// goes once it took the old one, and an Escape at the title ends the run at
+// once, the last screen drawn whole after what the terminal had not read.
+TEST_F(TerminalFaults, ATerminalThatReadsSlowlyNeverStopsTheKeys) {
+    const RecordedRun run = recorded_example();
+    TerminalSession& session = start(options_for(appgen_program));
+    fill_the_terminal();
+    session.type("\r");
+    ASSERT_TRUE(wait_for_input_unread()) << "the title's key is read";
+    session.type("app\rNight");
+    ASSERT_TRUE(wait_for_input_unread()) << "a line is typed and edited";
+    session.type("owl\r");
+    ASSERT_TRUE(wait_for_input_unread());
+    session.wait_for_input();  // the terminal reads at full speed again
+    EXPECT_EQ(difference(session, run.at_wait(3)), "") << "the screen as it now stands";
+
+    TerminalSession& title = start(options_for(appgen_program));
+    fill_the_terminal();
+    const auto start = std::chrono::steady_clock::now();
+    title.type("\033");
+    int status = -1;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(5) && !title.has_exited()) {
+        title.read_output_at_most(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Escape's own wait is 20 ms; a run that waited for the terminal would
+    // take ten minutes at this speed.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    status = title.wait_for_exit();
+    EXPECT_TRUE(exited_with_zero(status)) << "status " << status;
+    EXPECT_NE(title.text(18).find("APPLiCATiON GENERAToR"), std::string::npos) << "the title, drawn whole at the end";
+    expect_modes_restored();
+}
+
+// A script's `appgen <&-` is a fault of the script's, which the terminal
+// does not hide: nothing is read, nothing saved, and the run says why.
+TEST_F(TerminalFaults, AClosedInputAtATerminalIsAnInputErrorAndTheTerminalIsLeftAsItWas) {
+    TerminalSession::Options options = options_for(appgen_program);
+    options.input_closed = true;
+    options.directory = directory_.path();
+    TerminalSession& session = session_.emplace(options);
+    EXPECT_TRUE(exited_with(session.wait_for_exit(), 7));
+    expect_modes_restored();
+    EXPECT_TRUE(shows_a_row_starting("appgen: standard input: Bad file descriptor"));
+    EXPECT_EQ(directory_.entry_count(), 0u);
+}
+
+TEST_F(TerminalFaults, ARecordingThatTakesNoOutputLeavesTheRunAndTheModesUnchangedAndIsTold) {
     TerminalSession::Options options = options_for(appgen_program);
     options.output = "/dev/full";
     start(options);
     answer_the_example("app");
     press("n");
-    expect_clean_end_after("c");
+    expect_end_after("c", 8, "appgen: standard output: No space left on device");
     EXPECT_EQ(directory_.read("app"), example_record);
 }

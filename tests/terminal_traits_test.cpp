@@ -44,6 +44,7 @@ TEST(TerminalTraits, ThePcPaletteGoesWhereTheTerminalTakes24BitColourUnlessTheUs
     struct Environment {
         const char *term, *colorterm, *appgen_colours;
         bool pc_palette;
+        bool inside_tmux = false;
     };
     const auto environments = std::to_array<Environment>({
         {"xterm-256color", "", "", false},
@@ -54,14 +55,21 @@ TEST(TerminalTraits, ThePcPaletteGoesWhereTheTerminalTakes24BitColourUnlessTheUs
         {"xterm-256color", "truecolor", "terminal", false},
         {"xterm-256color", "", "pc", true},
         {"xterm-256color", "", "PC", false},
-        {"screen-256color", "truecolor", "", false},  // screen passes COLORTERM on, but no 24-bit colour
-        {"screen", "", "pc", true},
+        // GNU screen passes COLORTERM on, but drops 24-bit colour even where asked.
+        {"screen-256color", "truecolor", "", false},
+        {"screen", "", "pc", false},
+        {"screen.xterm-256color", "truecolor", "pc", false},
+        {"screen", "", "pc", true, true},  // tmux under its older TERM: asked, it takes them
+        {"screen", "truecolor", "", false, true},
     });
     for (const Environment& environment : environments) {
-        EXPECT_EQ(takes_pc_palette(environment.term, environment.colorterm, environment.appgen_colours),
+        EXPECT_EQ(takes_pc_palette({.term = environment.term,
+                                    .colorterm = environment.colorterm,
+                                    .appgen_colours = environment.appgen_colours,
+                                    .inside_tmux = environment.inside_tmux}),
                   environment.pc_palette)
             << "TERM=" << environment.term << " COLORTERM=" << environment.colorterm
-            << " APPGEN_COLOURS=" << environment.appgen_colours;
+            << " APPGEN_COLOURS=" << environment.appgen_colours << (environment.inside_tmux ? " in tmux" : "");
     }
     EXPECT_TRUE(keeps_terminal_palette("terminal"));
     EXPECT_FALSE(keeps_terminal_palette(""));

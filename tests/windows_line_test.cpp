@@ -26,6 +26,7 @@ public:
         if (next_ == keys_.size()) return std::nullopt;
         return keys_[next_++];
     }
+    int error() const override { return 0; }
 
 private:
     std::vector<Key> keys_;

@@ -31,11 +31,20 @@ public:
         return static_cast<unsigned char>(bytes_[head_]);
     }
     void drop(std::size_t count) { head_ += count; }
+    // The bytes not yet taken, waiting until there are `count` of them or
+    // the input ends.
+    std::span<const unsigned char> ahead(std::size_t count) {
+        while (bytes().size() < count && fill(std::nullopt)) {
+        }
+        return bytes();
+    }
 
     std::span<const unsigned char> bytes() const {
         return {reinterpret_cast<const unsigned char*>(bytes_.data()) + head_, bytes_.size() - head_};
     }
     bool ended() const { return ended_; }
+    // The errno of the read that ended the input by failing; 0 for none.
+    int error() const { return source_->error(); }
     // How long nothing has come since the last bytes.
     std::chrono::milliseconds silence() const;
 

@@ -17,14 +17,28 @@ class ByteSource {
 public:
     virtual ~ByteSource() = default;
 
-    enum class Outcome { bytes, ended, hung_up, timed_out, redraw };
+    enum class Outcome { bytes, ended, failed, hung_up, timed_out, redraw, screen_taken };
 
     // Waits at most `limit` (none: as long as it takes) until there is
     // input, and appends what is there to `into`, at most `room` bytes.
-    // ended: the end of the input, or a read that failed.  hung_up: the
+    // ended: the end of the input.  failed: a read that failed, which ends
+    // the input too, its error kept in error().  hung_up: the
     // terminal went away (an input error, or an end of its input, which in
     // key mode nothing else gives); the end of the run, never of the input.
     // Another source whose other side can go away (a caller's connection)
-    // says so the same way.
+    // says so the same way.  screen_taken: the terminal took what waited of
+    // the screen (waiting_output.h), which may be shown again.
     virtual Outcome read(std::string& into, std::size_t room, std::optional<std::chrono::milliseconds> limit) = 0;
+
+    // The errno of the read that failed; 0 while none has.
+    int error() const { return error_; }
+
+protected:
+    Outcome failed(int error) {
+        error_ = error;
+        return Outcome::failed;
+    }
+
+private:
+    int error_ = 0;
 };

@@ -20,6 +20,7 @@ public:
         : queue_(std::move(source), std::move(hooks)), escape_wait_(settings.escape_wait), decoder_(settings) {}
 
     std::optional<Key> next_key() override;
+    int error() const override { return queue_.error(); }
 
 private:
     ByteQueue queue_;

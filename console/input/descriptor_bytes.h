@@ -11,8 +11,10 @@
 // bytes.
 
 #include <memory>
+#include <optional>
 
 #include "console/input/byte_source.h"
+#include "console/input/waiting_output.h"
 
 class DescriptorBytes final : public ByteSource {
 public:
@@ -27,8 +29,20 @@ public:
 
     Outcome read(std::string& into, std::size_t room, std::optional<std::chrono::milliseconds> limit) override;
 
+    // POSIX: its waits also send what waits of the screen, and end with
+    // screen_taken once it is out.
+    void send_while_waiting(WaitingOutput& output) { output_ = &output; }
+
 private:
+    // POSIX: whether the program runs in the background of the terminal,
+    // asked again only once something may have changed it.
+    bool in_background();
+
     int fd_;
     bool terminal_ = false;
     bool in_background_ = false;  // a terminal's, as the last wait found it
+    // When the foreground was last asked, by the count of what can change
+    // it (POSIX: RedrawSignals::changes); none: it is to be asked.
+    std::optional<int> foreground_asked_at_;
+    WaitingOutput* output_ = nullptr;
 };

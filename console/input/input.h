@@ -43,6 +43,9 @@ public:
     // The words left on the line of the last word are dropped: the next
     // read_word takes the first word of a line yet to come.
     virtual void drop_rest_of_line() = 0;
+    // The errno of the read that failed and so ended the input; 0 where
+    // none did.
+    virtual int error() const = 0;
 
 protected:
     // How next_word reads a word: cut to its room, or held to it.

@@ -17,4 +17,7 @@ public:
     virtual ~KeySource() = default;
     // The next key pressed, or none once the input has ended.
     virtual std::optional<Key> next_key() = 0;
+    // The errno of the read that failed and so ended the input; 0 where
+    // none did.
+    virtual int error() const = 0;
 };

@@ -29,6 +29,7 @@ public:
         : keys_(std::move(keys)), terminal_(terminal), echo_(echo), hooks_(std::move(hooks)) {}
 
     void drop_rest_of_line() override { line_position_ = line_.size(); }
+    int error() const override { return keys_->error(); }
 
 private:
     Key next_key() override;

@@ -70,7 +70,6 @@ LineEditor::LineEditor(Screen& screen, std::size_t first_word_room)
     : screen_(screen),
       under_(screen),
       first_cell_(cell_of(screen)),
-      longest_(static_cast<std::size_t>(Screen::width * Screen::height - screen.cursor_column())),
       first_word_room_(first_word_room) {}
 
 bool LineEditor::press(Key key) {
@@ -127,10 +126,10 @@ bool LineEditor::fits(std::string_view line) const {
 }
 
 void LineEditor::insert(unsigned char character) {
-    if (line_.size() == longest_) return;
+    if (line_.size() == longest_line) return;
     std::string longer = line_;
     longer.insert(position_, 1, static_cast<char>(character));
-    if (cells_of(longer) > longest_ || !fits(longer)) return;
+    if (!fits(longer)) return;
     line_ = std::move(longer);
     ++position_;
     show();
@@ -169,7 +168,8 @@ void LineEditor::show() {
     screen_.write(line_);
     // Counted back from the line's end, the editing position is found in
     // the right row even where the characters after it scrolled the screen.
-    const std::size_t end = first_cell_ + cells_of(line_);
-    const std::size_t at = first_cell_ + cells_of(std::string_view(line_).substr(0, position_)) - (end - cell_of(screen_));
-    screen_.move_cursor(static_cast<int>(at % Screen::width) + 1, static_cast<int>(at / Screen::width) + 1);
+    const std::size_t scrolled = first_cell_ + cells_of(line_) - cell_of(screen_);
+    const std::size_t at = first_cell_ + cells_of(std::string_view(line_).substr(0, position_));
+    const int row = at < scrolled ? 1 : static_cast<int>((at - scrolled) / Screen::width) + 1;
+    screen_.move_cursor(static_cast<int>(at % Screen::width) + 1, row);
 }

@@ -13,12 +13,14 @@
 // VT and FF enter the line and part its words, and move the cursor as the
 // screen moves it for them (TAB to the next tab stop, VT and FF nowhere).
 //
-// The line is never longer than the screen can show with its first cell
-// still on it: Screen::width * Screen::height - start column cells, and as
-// many characters.  A character past that is refused, so the memory of a
-// line is bounded whatever is typed.  Its first word may be held to a room
-// of its own (a file name's 13 characters): an edit that would make it
-// longer is refused the same way, so that what shows is what is read.
+// A line longer than the screen scrolls its start off the top, as the
+// screen text does; an editing position up there puts the cursor on the
+// top row, in its column, as a terminal's cursor stops there.  The line
+// holds at most longest_line characters, as a terminal's own line does: a
+// character past that is refused, so the memory of a line is bounded
+// whatever is typed.  Its first word may be held to a room of its own (a
+// file name's 13 characters): an edit that would make it longer is refused
+// the same way, so that what shows is what is read.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +37,8 @@ public:
     // back shows it again (the "]" of a skill box comes back after a
     // Backspace).
     static constexpr std::size_t no_room_limit = static_cast<std::size_t>(-1);
+    // Linux's line discipline holds 4095 characters and the line's end.
+    static constexpr std::size_t longest_line = 4095;
     explicit LineEditor(Screen& screen, std::size_t first_word_room = no_room_limit);
 
     // One key: a CP437 character code, or 0 and a scan code for an
@@ -76,7 +80,6 @@ private:
     Screen& screen_;
     const Screen under_;  // the screen as it was when the line began
     const std::size_t first_cell_;  // the line's, counted from the screen's first
-    const std::size_t longest_;     // in characters, and in cells
     const std::size_t first_word_room_;
     std::string line_;
     std::size_t position_ = 0;  // where the next character goes, 0 to the line's length

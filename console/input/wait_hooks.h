@@ -4,11 +4,11 @@
 // ============================================================================
 // Whatever waits for input (a byte queue, a Windows console's key events)
 // calls them, so that the screen is shown before every wait and drawn whole
-// when a wait learns that the terminal lost it.
+// at the next wait once the terminal lost it.
 
 #include <functional>
 
 struct WaitHooks {
     std::function<void()> before_wait;  // shows the screen
-    std::function<void()> redraw;       // the terminal lost its screen: draw it whole
+    std::function<void()> redraw;       // the terminal lost its screen: draw it whole at the next wait
 };

@@ -122,6 +122,22 @@ constexpr char string_terminator = '\\';
 // effectors BS to CR (ECMA-48), and one other than OSC a BEL.
 constexpr bool cuts_string(unsigned char c) { return c < 0x20 && c != BEL && c != ESC && (c < 8 || c > 13); }
 
+// ---------------------------------------------------------------------------
+// Mouse reports
+// ---------------------------------------------------------------------------
+// A terminal left in mouse mode by another program reports each click.
+// The SGR (1006) and urxvt (1015) forms are control sequences that no key
+// has, and go as unknown ones do; the X10 form, ESC [ M and three bytes of
+// 32 plus a value (button, column, row), ends with what a control sequence
+// calls its final byte, and its three bytes would be typed.  Where xterm's
+// 1005 mode is on, a value past 95 comes as a two-byte UTF-8 character.
+
+constexpr char x10_mouse_final = 'M';
+constexpr std::size_t x10_mouse_values = 3;
+
+constexpr bool is_utf8_two_byte_lead(unsigned char c) { return c >= 0xC2 && c <= 0xDF; }
+constexpr bool is_utf8_continuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
+
 // Where a string that runs to ST ends among some bytes: with its
 // terminator (ended), before an ESC that begins another sequence or a
 // control character that no string holds, either of which cuts it short
@@ -264,6 +280,7 @@ DecodedKey KeyDecoder::decode_escape(std::span<const unsigned char> bytes, milli
 
 // ESC [ and at least one byte more.
 DecodedKey KeyDecoder::decode_control_sequence(std::span<const unsigned char> bytes, milliseconds silence) {
+    if (bytes[2] == x10_mouse_final) return decode_x10_mouse(bytes, silence);
     if (bytes[2] == '[') {
         if (bytes.size() == 3) return incomplete(3, silence);
         if (!is_final_byte(bytes[3])) return reject(3);
@@ -301,6 +318,23 @@ DecodedKey KeyDecoder::decode_control_sequence(std::span<const unsigned char> by
     if (parameters.first > 1) return reject(length);
     auto key = find(csi_letter_keys, final_byte, &FinalKey::final_byte);
     return key ? extended(scan_code_of(key->key, key->modifiers | modifiers), length) : reject(length);
+}
+
+// ESC [ M and what of its three values has come: never a key.  A byte
+// below 32 is no value: the report was cut short, and that byte is a key.
+DecodedKey KeyDecoder::decode_x10_mouse(std::span<const unsigned char> bytes, milliseconds silence) const {
+    std::size_t end = 3;
+    for (std::size_t value = 0; value < x10_mouse_values; ++value) {
+        if (end == bytes.size()) return incomplete(end, silence);
+        if (bytes[end] < 0x20) return reject(end);
+        if (is_utf8_two_byte_lead(bytes[end])) {
+            // A lead byte last of all may be a whole value, or the first half of one.
+            if (end + 1 == bytes.size() && silence < settings_.escape_wait) return need_more(settings_.escape_wait - silence);
+            if (end + 1 < bytes.size() && is_utf8_continuation(bytes[end + 1])) ++end;
+        }
+        ++end;
+    }
+    return reject(end);
 }
 
 // ESC O and at least one byte more; some terminals put a modifier digit

@@ -13,7 +13,8 @@
 // the first, and the time since the last of them arrived:
 //   key        the first `length` bytes are a key: take them;
 //   reject     the first `length` bytes are no key (an unknown sequence, a
-//              terminal's report, a byte that is no character): drop them;
+//              terminal's report, a mouse click's, a byte that is no
+//              character): drop them;
 //   need_more  the bytes begin a key's string but do not decide it: call
 //              again once more bytes have come, or once `wait` has passed
 //              without any (0 < wait <= escape_wait); it then decides.
@@ -79,6 +80,7 @@ public:
 private:
     DecodedKey decode_escape(std::span<const unsigned char> bytes, std::chrono::milliseconds silence);
     DecodedKey decode_control_sequence(std::span<const unsigned char> bytes, std::chrono::milliseconds silence);
+    DecodedKey decode_x10_mouse(std::span<const unsigned char> bytes, std::chrono::milliseconds silence) const;
     DecodedKey decode_single_shift(std::span<const unsigned char> bytes, std::chrono::milliseconds silence);
     DecodedKey decode_string(std::span<const unsigned char> bytes, std::chrono::milliseconds silence);
     DecodedKey decode_utf8(std::span<const unsigned char> bytes, std::chrono::milliseconds silence) const;

@@ -15,6 +15,7 @@ std::string_view shared_colours_reset;  // the screen dialect's, constant
 termios shared_own_modes;
 termios key_modes;
 volatile sig_atomic_t redraw_requested = 0;
+volatile sig_atomic_t terminal_changes = 0;  // see RedrawSignals::changes
 
 // The mask for a wait while the redraw signals are handled.
 sigset_t wait_mask_while_handled;
@@ -71,6 +72,7 @@ void stop_in_own_modes(int) {
     sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
     raise(SIGTSTP);
     sigaction(SIGTSTP, &ours, nullptr);
+    terminal_changes = terminal_changes + 1;
 
     if (terminal_is_ours()) {
         take_key_modes();
@@ -83,6 +85,7 @@ void stop_in_own_modes(int) {
 // modes and drawn over the screen.  A continue in the background is `bg`.
 void continue_in_key_modes(int) {
     const int saved_errno = errno;
+    terminal_changes = terminal_changes + 1;
     if (terminal_is_ours()) {
         take_key_modes();
         redraw_requested = 1;
@@ -90,7 +93,10 @@ void continue_in_key_modes(int) {
     errno = saved_errno;
 }
 
-void window_resized(int) { redraw_requested = 1; }
+void window_resized(int) {
+    terminal_changes = terminal_changes + 1;
+    redraw_requested = 1;
+}
 
 struct sigaction action_of(void (*handler)(int)) {
     struct sigaction action {};
@@ -110,6 +116,16 @@ struct sigaction previous_stop;
 bool in_background_of(int terminal) {
     const pid_t foreground = tcgetpgrp(terminal);
     return foreground >= 0 && foreground != getpgrp();
+}
+
+// The count is taken before the terminal is asked, so that a signal during
+// the asking has it asked once more.
+bool Foreground::in_background() {
+    if (asked_ && !background_ && changes_seen_ == terminal_changes) return false;
+    changes_seen_ = terminal_changes;
+    background_ = in_background_of(terminal_);
+    asked_ = true;
+    return background_;
 }
 
 TerminalMode::TerminalMode(int keys, int screen, std::string_view colours_reset) {
@@ -195,6 +211,8 @@ RedrawSignals::~RedrawSignals() {
 const sigset_t* RedrawSignals::wait_mask() { return redraw_handled ? &wait_mask_while_handled : nullptr; }
 
 void RedrawSignals::foreground_regained() { continue_in_key_modes(SIGCONT); }
+
+int RedrawSignals::changes() { return terminal_changes; }
 
 bool RedrawSignals::take() {
     const bool requested = redraw_requested != 0;

@@ -15,7 +15,10 @@
 // Redraw signals: after a continue or a new window size the screen must be
 // drawn again.  Their handlers only set a flag; the signals are held back
 // except while the console waits for input, so that a wait never sleeps
-// through one.
+// through one.  They are also all that can change the terminal's
+// foreground or its window's size under a running program, so those are
+// asked again only after one came (Foreground, and the set-up's window
+// size), never at each key.
 
 #include <csignal>
 #include <string_view>
@@ -24,6 +27,24 @@
 // Whether the program runs in the background of that terminal: another
 // process group is its foreground.  Async-signal-safe.
 bool in_background_of(int terminal);
+
+// The same, as last asked: asked again after a signal that can change it
+// (a continue, a stop), after forget(), and at each look while the program
+// runs in the background, where only a look tells that the foreground was
+// given back without a continue.
+class Foreground {
+public:
+    explicit Foreground(int terminal) : terminal_(terminal) {}
+    bool in_background();
+    // Something said that the answer may be another (a read's input error).
+    void forget() { asked_ = false; }
+
+private:
+    int terminal_;
+    bool asked_ = false;
+    bool background_ = false;
+    int changes_seen_ = 0;
+};
 
 class TerminalMode {
 public:
@@ -60,6 +81,10 @@ public:
     static const sigset_t* wait_mask();
     // Whether a redraw signal came since the last call.
     static bool take();
+    // How many came, and stops besides, since the program started: what
+    // may have changed the terminal's foreground or its window since a
+    // moment is told by this count's change.
+    static int changes();
     // The program is in the terminal's foreground again without a continue
     // having said so: the terminal is taken back in key mode, and a redraw
     // is asked for, as a continue in the foreground does.

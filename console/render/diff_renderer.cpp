@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace {
 
@@ -29,6 +31,10 @@ bool looks_the_same(const Cell& a, const Cell& b) {
 
 constexpr Cell blank_on_black{' ', normal};
 
+// What looks_the_same(cell, blank_on_black) says of a screen's cell, which
+// is never one that an erase without colour leaves.
+bool looks_blank_on_black(const Cell& cell) { return is_blank(cell) && background(cell.attribute) == black; }
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -39,11 +45,49 @@ WindowSize extent_of(const Screen& screen) {
     WindowSize extent{screen.cursor_column(), screen.cursor_row()};
     for (int row = 1; row <= Screen::height; ++row)
         for (int column = 1; column <= Screen::width; ++column)
-            if (!looks_the_same(screen.cell(column, row), blank_on_black)) {
+            if (!looks_blank_on_black(screen.cell(column, row))) {
                 extent.columns = std::max(extent.columns, column);
                 extent.rows = std::max(extent.rows, row);
             }
     return extent;
+}
+
+// Each row that differs from what the last update saw is seen anew; all of
+// them where the window is not the one the last update drew in.  A row is
+// compared as its bytes, which are the cells'.
+static_assert(std::has_unique_object_representations_v<Cell>);
+DiffRenderer::Rows DiffRenderer::see(const Screen& screen, WindowSize window) {
+    Rows changed = 0;
+    const bool all = !seen_.known || seen_.window != window;
+    for (int row = 1; row <= Screen::height; ++row) {
+        const Cell* const cells = &screen.cell(1, row);
+        Cell* const seen = &seen_.cells[static_cast<std::size_t>((row - 1) * Screen::width)];
+        const bool same = std::memcmp(cells, seen, sizeof(Cell) * Screen::width) == 0;
+        if (same && !all) continue;
+        changed |= Rows{1} << (row - 1);
+        if (same) continue;
+        std::copy_n(cells, Screen::width, seen);
+        std::uint8_t last_column = 0, drawn = 0;
+        for (int column = 1; column <= Screen::width; ++column)
+            if (!looks_blank_on_black(cells[column - 1])) {
+                last_column = static_cast<std::uint8_t>(column);
+                ++drawn;
+            }
+        seen_.last_column[static_cast<std::size_t>(row - 1)] = last_column;
+        seen_.drawn[static_cast<std::size_t>(row - 1)] = drawn;
+    }
+    seen_.known = true;
+    seen_.window = window;
+    return changed;
+}
+
+// Fewer bytes than a drawing of the whole window can take: its erase, and
+// a byte at least for each cell that the erase leaves unlike the screen's.
+std::size_t DiffRenderer::least_drawing_anew(int columns, int rows) const {
+    if (!traits_.erases_in_colour) return erase_size_ + static_cast<std::size_t>(columns * rows);
+    std::size_t cells = 0;
+    for (int row = 0; row < rows; ++row) cells += seen_.drawn[static_cast<std::size_t>(row)];
+    return erase_size_ + cells;
 }
 
 // ---------------------------------------------------------------------------
@@ -52,7 +96,12 @@ WindowSize extent_of(const Screen& screen) {
 
 DiffRenderer::DiffRenderer(const Dialect& dialect, Glyphs glyphs, TerminalTraits traits, std::string& out,
                            std::function<WindowSize()> window_size)
-    : dialect_(dialect), glyphs_(glyphs), traits_(traits), out_(out), window_size_(std::move(window_size)) {}
+    : dialect_(dialect), glyphs_(glyphs), traits_(traits), out_(out), window_size_(std::move(window_size)),
+      erase_size_([&dialect] {
+          std::string erase;
+          dialect.erase_window(erase);
+          return erase.size();
+      }()) {}
 
 void DiffRenderer::forget_what_is_shown() {
     terminal_ = Terminal{};
@@ -67,7 +116,13 @@ void DiffRenderer::finish() {
 
 void DiffRenderer::update(const Screen& screen) {
     const WindowSize window = window_size_();
-    const WindowSize needed = extent_of(screen);
+    const Rows changed = see(screen, window);
+    WindowSize needed{screen.cursor_column(), screen.cursor_row()};
+    for (int row = 1; row <= Screen::height; ++row)
+        if (const int last_column = seen_.last_column[static_cast<std::size_t>(row - 1)]) {
+            needed.columns = std::max(needed.columns, last_column);
+            needed.rows = std::max(needed.rows, row);
+        }
     if (window.columns < needed.columns || window.rows < needed.rows) {
         draw_too_small_notice(needed, window, out_);
         return;
@@ -78,23 +133,35 @@ void DiffRenderer::update(const Screen& screen) {
 
     // What changed, or everything on an erased window: whichever is shorter
     // (a new screen mostly blanks the old one).
-    Terminal anew = terminal_;
-    std::string drawn_anew;
-    erase_and_draw(anew, screen, columns, rows, drawn_anew);
-    move_to(anew, screen.cursor_column(), screen.cursor_row(), drawn_anew);
     if (terminal_.known) {
-        Terminal changed = terminal_;
-        std::string changes;
-        draw_changes(changed, screen, columns, rows, changes);
-        move_to(changed, screen.cursor_column(), screen.cursor_row(), changes);
-        if (changes.size() <= drawn_anew.size()) {
-            terminal_ = changed;
-            out_ += changes;
+        const int column_before = terminal_.cursor_column, row_before = terminal_.cursor_row;
+        const std::optional<std::uint8_t> attribute_before = terminal_.attribute;
+        changes_.clear();
+        draw_changes(terminal_, screen, changed, columns, rows, changes_);
+        move_to_cursor(terminal_, screen, changes_);
+        if (changes_.size() <= least_drawing_anew(columns, rows)) {
+            out_ += changes_;
             return;
         }
+        const Terminal after_changes = terminal_;
+        terminal_.cursor_column = column_before;
+        terminal_.cursor_row = row_before;
+        terminal_.attribute = attribute_before;
+        drawn_anew_.clear();
+        erase_and_draw(terminal_, screen, columns, rows, drawn_anew_);
+        move_to_cursor(terminal_, screen, drawn_anew_);
+        if (changes_.size() <= drawn_anew_.size()) {
+            terminal_ = after_changes;
+            out_ += changes_;
+        } else {
+            out_ += drawn_anew_;
+        }
+        return;
     }
-    terminal_ = anew;
-    out_ += drawn_anew;
+    drawn_anew_.clear();
+    erase_and_draw(terminal_, screen, columns, rows, drawn_anew_);
+    move_to_cursor(terminal_, screen, drawn_anew_);
+    out_ += drawn_anew_;
 }
 
 // Where the terminal is not known, whatever it held is put right first.
@@ -113,20 +180,24 @@ void DiffRenderer::erase_window(Terminal& terminal, std::string& out) const {
 void DiffRenderer::erase_and_draw(Terminal& terminal, const Screen& screen, int columns, int rows,
                                   std::string& out) const {
     erase_window(terminal, out);
-    draw_changes(terminal, screen, columns, rows, out);
+    draw_changes(terminal, screen, all_rows, columns, rows, out);
 }
 
-void DiffRenderer::draw_changes(Terminal& terminal, const Screen& screen, int columns, int rows,
+// Only the rows that changed: the others look as the terminal shows them.
+void DiffRenderer::draw_changes(Terminal& terminal, const Screen& screen, Rows changed, int columns, int rows,
                                 std::string& out) const {
-    for (int row = 1; row <= rows; ++row)
+    for (int row = 1; row <= rows; ++row) {
+        if (!(changed & Rows{1} << (row - 1))) continue;
         for (int column = 1; column <= columns; ++column) {
             const Cell& cell = screen.cell(column, row);
             Cell& shown = terminal.cells[static_cast<std::size_t>((row - 1) * Screen::width + column - 1)];
-            if (looks_the_same(cell, shown)) continue;
+            // Most cells are as they were, byte for byte.
+            if (cell == shown || looks_the_same(cell, shown)) continue;
             if (!pass_over(terminal, screen, column, row, out)) move_to(terminal, column, row, out);
             put_cell(terminal, column, cell, columns, out);
             shown = cell;
         }
+    }
 }
 
 // A few unchanged cells before the next change on the cursor's row are
@@ -153,6 +224,12 @@ bool DiffRenderer::pass_over(Terminal& terminal, const Screen& screen, int colum
     out += written;
     terminal.cursor_column = column;
     return true;
+}
+
+// Over the cells before it on its row too, where writing them is shorter.
+void DiffRenderer::move_to_cursor(Terminal& terminal, const Screen& screen, std::string& out) const {
+    if (!pass_over(terminal, screen, screen.cursor_column(), screen.cursor_row(), out))
+        move_to(terminal, screen.cursor_column(), screen.cursor_row(), out);
 }
 
 void DiffRenderer::put_cell(Terminal& terminal, int column, const Cell& cell, int columns, std::string& out) const {

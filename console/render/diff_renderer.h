@@ -7,7 +7,10 @@
 // cursor and the attribute last selected.  Each update sends only the cells
 // that now look different, moves the cursor the shortest way the dialect
 // offers, and selects an attribute only where it changes; or, where that
-// is shorter, erases the window and draws it anew.  A drawing of the whole
+// is shorter, erases the window and draws it anew.  The changes are found
+// first, in the rows that changed since the last update, and the drawing
+// anew is made only where it may be the shorter: a keystroke costs its row,
+// not the screen.  A drawing of the whole
 // window owes nothing to what the terminal held: it starts from the
 // terminal's start as the dialect puts it back.  The terminal's own wrap
 // never matters, on or off: a write into its last column leaves the cursor
@@ -51,12 +54,31 @@ private:
         std::optional<std::uint8_t> attribute;  // the one last selected; none: not known, nor the rest of SGR
     };
 
+    // The screen as the last update saw it, and of each row what it needs
+    // of the window and of a drawing of the whole window, so that an update
+    // looks again only at the rows that changed since.
+    struct Seen {
+        bool known = false;
+        std::array<Cell, Screen::width * Screen::height> cells{};
+        std::array<std::uint8_t, Screen::height> last_column{};  // of a cell not blank on black; 0: none
+        std::array<std::uint8_t, Screen::height> drawn{};        // its cells not blank on black
+        WindowSize window{0, 0};
+    };
+    // A bit a row, row 1 the lowest.
+    using Rows = std::uint32_t;
+    static_assert(Screen::height < 32);
+    static constexpr Rows all_rows = (Rows{1} << Screen::height) - 1;
+
+    Rows see(const Screen& screen, WindowSize window);
+    std::size_t least_drawing_anew(int columns, int rows) const;
     void erase_and_draw(Terminal& terminal, const Screen& screen, int columns, int rows, std::string& out) const;
-    void draw_changes(Terminal& terminal, const Screen& screen, int columns, int rows, std::string& out) const;
+    void draw_changes(Terminal& terminal, const Screen& screen, Rows changed, int columns, int rows,
+                      std::string& out) const;
     void draw_too_small_notice(WindowSize needed, WindowSize window, std::string& out);
     void put_cell(Terminal& terminal, int column, const Cell& cell, int columns, std::string& out) const;
     bool pass_over(Terminal& terminal, const Screen& screen, int column, int row, std::string& out) const;
     void move_to(Terminal& terminal, int column, int row, std::string& out) const;
+    void move_to_cursor(Terminal& terminal, const Screen& screen, std::string& out) const;
     void select(Terminal& terminal, std::uint8_t attribute, std::string& out) const;
     void erase_window(Terminal& terminal, std::string& out) const;
 
@@ -66,6 +88,9 @@ private:
     std::string& out_;
     std::function<WindowSize()> window_size_;
     Terminal terminal_;
+    Seen seen_;
+    std::size_t erase_size_;  // the dialect's erase of the window, in bytes
+    std::string changes_, drawn_anew_;  // kept from update to update, so that they are allocated once
     std::optional<WindowSize> notice_;  // the size that the too-small notice on the window asks for
 };
 

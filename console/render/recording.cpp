@@ -1,5 +1,7 @@
 #include "console/render/recording.h"
 
+#include <array>
+
 #include "console/render/ecma48.h"
 
 namespace {
@@ -7,22 +9,11 @@ namespace {
 using ecma48::append_number;
 namespace sgr = ecma48::sgr;
 
-// The PC's line end, on every system.
-constexpr std::string_view line_end = "\r\n";
-
 }  // namespace
 
-void Recording::write_text(std::string_view text) {
-    reader_.read(
-        text, [](std::string_view) {},
-        [this](char final_byte, std::string_view parameters) {
-            if (final_byte == ecma48::SGR) attribute_ = Screen::after_sgr(attribute_, parameters);
-        });
-    for (std::size_t line_feed; (line_feed = text.find('\n')) != std::string_view::npos;) {
-        out_.append(text.substr(0, line_feed)).append(line_end);
-        text.remove_prefix(line_feed + 1);
-    }
-    out_.append(text);
+void Recording::write_text(const ScreenText& text) {
+    out_ += text.recorded();
+    attribute_ = text.colour()(attribute_);
 }
 
 // A recording clears as the PC's texts do, so that an ANSI viewer replays
@@ -41,11 +32,19 @@ void Recording::clear_screen() {
     selection.end();
 }
 
-// Both numbers, as the PC's texts write them.
+// Both numbers, as the PC's texts write them.  Made whole and appended
+// once, as a run makes many: a cell's numbers have two digits at most.
 void Recording::move_cursor(int column, int row) {
-    out_ += ecma48::CSI;
-    append_number(out_, row);
-    out_ += ';';
-    append_number(out_, column);
-    out_ += ecma48::CUP;
+    static_assert(Screen::width < 100 && Screen::height < 100);
+    std::array<char, 8> sequence{'\033', '['};
+    std::size_t length = 2;
+    auto put = [&sequence, &length](int number) {
+        if (number >= 10) sequence[length++] = static_cast<char>('0' + number / 10);
+        sequence[length++] = static_cast<char>('0' + number % 10);
+    };
+    put(row);
+    sequence[length++] = ';';
+    put(column);
+    sequence[length++] = ecma48::CUP;
+    out_.append(sequence.data(), length);
 }

@@ -32,8 +32,9 @@ bool erases_in_colour(std::string_view term) {
 
 bool keeps_terminal_palette(std::string_view appgen_colours) { return appgen_colours == "terminal"; }
 
-bool takes_pc_palette(std::string_view term, std::string_view colorterm, std::string_view appgen_colours) {
-    if (keeps_terminal_palette(appgen_colours)) return false;
-    if (appgen_colours == "pc") return true;
-    return (colorterm == "truecolor" || colorterm == "24bit") && !of_family(term, "screen");
+bool takes_pc_palette(const ColourEnvironment& environment) {
+    const bool of_screen = of_family(environment.term, "screen");
+    if (keeps_terminal_palette(environment.appgen_colours) || (of_screen && !environment.inside_tmux)) return false;
+    if (environment.appgen_colours == "pc") return true;
+    return (environment.colorterm == "truecolor" || environment.colorterm == "24bit") && !of_screen;
 }

@@ -32,6 +32,13 @@ bool keeps_terminal_palette(std::string_view appgen_colours);
 // Whether the cells go out in the PC's own colours as 24-bit RGB: where
 // COLORTERM says the terminal takes them (truecolor, 24bit), or where
 // APPGEN_COLOURS=pc asks for them; never under APPGEN_COLOURS=terminal, and
-// not under GNU screen, which passes the COLORTERM of the terminal it runs
-// in but takes no 24-bit colour itself.
-bool takes_pc_palette(std::string_view term, std::string_view colorterm, std::string_view appgen_colours);
+// never under GNU screen, which passes the COLORTERM of the terminal it
+// runs in but drops 24-bit colour, whatever is asked: a TERM of screen's
+// family outside tmux (whose older TERM is "screen" too, and which takes
+// 24-bit colour where asked).  Where COLORTERM alone says so, no TERM of
+// screen's family takes them.
+struct ColourEnvironment {
+    std::string_view term, colorterm, appgen_colours;
+    bool inside_tmux = false;  // TMUX is set
+};
+bool takes_pc_palette(const ColourEnvironment& environment);

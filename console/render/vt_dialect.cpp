@@ -11,14 +11,23 @@ namespace {
 using namespace pc_colour;
 namespace sgr = ecma48::sgr;
 
-// What another writer may have left that would draw the cells elsewhere or
-// as other characters, or hide where the answer goes, as a terminal starts.
+// What another writer may have left that would draw the cells elsewhere,
+// as other characters or in other colours, hide where the answer goes, or
+// type a click's report among the keys, as a terminal starts.
 constexpr auto start = std::to_array<std::string_view>({
-    "\017",      // SI: G0 shifted in again, where G1 was
-    "\033(B",    // G0 ASCII, where another set was designated
-    "\033[r",    // DECSTBM: the whole window scrolls
-    "\033[4l",   // IRM: replace, not insert
-    "\033[?25h", // DECTCEM: the cursor shown
+    "\017",        // SI: G0 shifted in again, where G1 was
+    "\033(B",      // G0 ASCII, where another set was designated
+    "\033[r",      // DECSTBM: the whole window scrolls
+    "\033[4l",     // IRM: replace, not insert
+    "\033[?5l",    // DECSCNM: the screen not reversed
+    "\033[?25h",   // DECTCEM: the cursor shown
+    "\033[?9l",    // no mouse reports: X10's on a press,
+    "\033[?1000l", // on a press and a release,
+    "\033[?1002l", // on a drag,
+    "\033[?1003l", // on any motion;
+    "\033[?1005l", // and none of their encodings: UTF-8,
+    "\033[?1006l", // SGR,
+    "\033[?1015l", // urxvt's
 });
 
 class VtDialect final : public ecma48::Dialect {
@@ -27,6 +36,13 @@ public:
 
     void reset_to_start(std::string& out) const override {
         for (const std::string_view sequence : start) out += sequence;
+    }
+
+    // Left by BS where that is shorter; ANSI.SYS's boards' terminals are
+    // not all taken to know it.
+    void move(std::string& out, Direction direction, int cells) const override {
+        if (direction == Direction::back) move_back_by_backspaces(out, cells);
+        else ecma48::Dialect::move(out, direction, cells);
     }
 
     // Only what changes; where nothing is known, all of it reset and both

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/keys/windows_key_events.h"
+#include "system/windows/errno_of.h"
 
 namespace {
 
@@ -27,8 +28,10 @@ std::optional<Key> WindowsConsoleKeys::next_key() {
         if (next_event_ == events_read_) {
             hooks_.before_wait();
             next_event_ = events_read_ = 0;
-            if (!ReadConsoleInputW(input_, events_.data(), static_cast<DWORD>(events_.size()), &events_read_))
+            if (!ReadConsoleInputW(input_, events_.data(), static_cast<DWORD>(events_.size()), &events_read_)) {
+                error_ = errno_of(GetLastError());
                 return std::nullopt;
+            }
             continue;
         }
         const INPUT_RECORD& event = events_[next_event_++];

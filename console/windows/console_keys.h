@@ -21,6 +21,7 @@ public:
 
     // None when the console's input fails, which counts as its end.
     std::optional<Key> next_key() override;
+    int error() const override { return error_; }
 
 private:
     HANDLE input_;
@@ -30,4 +31,5 @@ private:
     DWORD next_event_ = 0;
     Key repeated_{0};
     WORD repeats_left_ = 0;
+    int error_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "interview/record/application_record.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -123,12 +124,15 @@ void ApplicationRecord::close_record() {
 }
 
 void ApplicationRecord::put(std::string_view text) {
-    for (char c : text) {
+    while (!text.empty()) {
         if (buffered_ == block_size) {
             write_block();
             if (state_ != State::open) return;
         }
-        buffer_[buffered_++] = c;
+        const std::size_t room = std::min(block_size - buffered_, text.size());
+        std::copy_n(text.data(), room, buffer_.data() + buffered_);
+        buffered_ += room;
+        text.remove_prefix(room);
     }
 }
 

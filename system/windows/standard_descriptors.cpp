@@ -5,3 +5,5 @@
 // free number, and the console is reached through its handles: there is
 // nothing to hold.
 void hold_closed_standard_descriptors() {}
+
+bool held_closed(int) { return false; }

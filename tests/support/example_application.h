@@ -47,6 +47,15 @@ inline std::string record_of(const std::array<std::string, 23>& answers) {
     return record;
 }
 
+// Every answer on one line, and words after them until the line holds at
+// least `length` characters: longer than the screen, it scrolls.
+inline std::string example_on_one_line(std::size_t length) {
+    std::string line;
+    for (std::string_view answer : example_answers) line.append(answer).append(" ");
+    while (line.size() < length) line += "more ";
+    return line;
+}
+
 // One answer per line, as an applicant types them.
 inline std::string example_input_lines(std::string_view file_name) {
     std::string input = "\r";

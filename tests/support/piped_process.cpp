@@ -63,10 +63,12 @@ PipedProcess::PipedProcess(const Options& options) {
 
     pid_ = fork();
     if (pid_ == 0) {
+        setsid();
         dup2(input_pipe[0], 0);
         dup2(output_pipe[1], 1);
         dup2(errors_pipe[1], 2);
-        if (options.input_file) open_as(*options.input_file, O_RDONLY, 0);
+        if (options.input_file) open_as(*options.input_file, options.input_write_only ? O_WRONLY : O_RDONLY, 0);
+        if (options.input_closed) close(0);
         if (options.output_file) open_as(*options.output_file, O_WRONLY, 1);
         if (options.output_closed) close(1);
         if (options.file_size_limit) {
@@ -86,7 +88,7 @@ PipedProcess::PipedProcess(const Options& options) {
     input_ = input_pipe[1];
     output_fd_ = output_pipe[0];
     errors_fd_ = errors_pipe[0];
-    if (options.input_file) close_input();
+    if (options.input_file || options.input_closed) close_input();
 }
 
 PipedProcess::~PipedProcess() {

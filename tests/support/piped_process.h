@@ -4,7 +4,8 @@
 // ============================================================================
 // Input comes from a pipe that the test feeds (or from a file), output goes
 // to a pipe that the test reads, as in "appgen < answers > screen.ans", and
-// standard error to a pipe of its own.
+// standard error to a pipe of its own.  The program has no controlling
+// terminal, as in CI, whatever the tests run in.
 
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -25,6 +26,8 @@ public:
         std::vector<std::string> arguments{};
         std::filesystem::path directory;
         std::optional<std::filesystem::path> input_file{};  // instead of the input pipe
+        bool input_write_only = false;    // the input file opened for writing alone, as nohup opens /dev/null
+        bool input_closed = false;        // started with descriptor 0 closed
         bool output_reader_gone = false;  // the output pipe's reader closed before the start
         bool output_closed = false;       // started with descriptor 1 closed
         std::optional<std::filesystem::path> output_file{};  // instead of the output pipe

@@ -18,6 +18,7 @@
 #include <util.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -47,6 +48,19 @@ int rgb_of(const VTermColor& colour) {
     if (!VTERM_COLOR_IS_RGB(&colour)) return -1;
     return colour.rgb.red << 16 | colour.rgb.green << 8 | colour.rgb.blue;
 }
+
+int take_property(VTermProp property, VTermValue* value, void* user) {
+    auto& modes = *static_cast<TerminalSession::ScreenModes*>(user);
+    if (property == VTERM_PROP_REVERSE) modes.reversed = value->boolean != 0;
+    if (property == VTERM_PROP_MOUSE) modes.mouse_reported = value->number != VTERM_PROP_MOUSE_NONE;
+    return 1;
+}
+
+const VTermScreenCallbacks screen_callbacks = [] {
+    VTermScreenCallbacks callbacks{};
+    callbacks.settermprop = take_property;
+    return callbacks;
+}();
 
 // What a job-control shell does for a command: a process group of its own,
 // made the terminal's foreground, and a wait that passes the status on.
@@ -110,13 +124,15 @@ TerminalSession::TerminalSession(const Options& options) {
     vterm_set_utf8(vterm_, options.locale.find("UTF-8") != std::string::npos ? 1 : 0);
     screen_ = vterm_obtain_screen(vterm_);
     vterm_state_set_bold_highbright(vterm_obtain_state(vterm_), options.bold_is_bright ? 1 : 0);
+    vterm_screen_set_callbacks(screen_, &screen_callbacks, &screen_modes_);
     vterm_screen_reset(screen_, 1);
+    show(options.shown_before_start);
 
     const CommandLine command(options.program, options.arguments);
     // An xterm in its own palette, whatever terminal the tests run in.
     Environment environment = {{"TERM", "xterm-256color"}, {"COLORTERM", ""}, {"APPGEN_COLOURS", ""},
                                {"LANG", options.locale},   {"LC_ALL", ""},    {"LC_CTYPE", ""},
-                               {"SSH_CONNECTION", ""},     {"SSH_TTY", ""}};
+                               {"SSH_CONNECTION", ""},     {"SSH_TTY", ""},   {"TMUX", ""}};
     environment.insert(environment.end(), options.environment.begin(), options.environment.end());
 
     int pid_pipe[2];
@@ -137,6 +153,7 @@ TerminalSession::TerminalSession(const Options& options) {
             close(output);
         }
         if (options.output_closed) close(1);
+        if (options.input_closed) close(0);
         if (options.ignore_hangup) signal(SIGHUP, SIG_IGN);
         if (options.file_size_limit) {
             const rlimit limit{*options.file_size_limit, *options.file_size_limit};
@@ -190,6 +207,23 @@ void TerminalSession::show(std::string_view bytes) {
     vterm_input_write(vterm_, passed.data(), passed.size());
 }
 
+// libvterm encodes a report whatever its modes; a terminal built on it asks
+// them first, as pangoterm does.
+std::string TerminalSession::click(int column, int row) {
+    pump(0);
+    if (!screen_modes_.mouse_reported) return "";
+    char drained[256];
+    while (vterm_output_read(vterm_, drained, sizeof drained) > 0) {
+    }
+    vterm_mouse_move(vterm_, row - 1, column - 1, VTERM_MOD_NONE);
+    vterm_mouse_button(vterm_, 1, true, VTERM_MOD_NONE);
+    vterm_mouse_button(vterm_, 1, false, VTERM_MOD_NONE);
+    std::string report(256, '\0');
+    report.resize(vterm_output_read(vterm_, report.data(), report.size()));
+    type(report);
+    return report;
+}
+
 void TerminalSession::resize(int columns, int rows) {
     pump(0);
     vterm_set_size(vterm_, rows, columns);
@@ -197,6 +231,17 @@ void TerminalSession::resize(int columns, int rows) {
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
     ioctl(master_, TIOCSWINSZ, &size);
+}
+
+bool TerminalSession::read_output_at_most(std::size_t bytes) {
+    pollfd descriptor{master_, POLLIN, 0};
+    if (master_ < 0 || poll(&descriptor, 1, 0) <= 0 || !(descriptor.revents & POLLIN)) return false;
+    char buffer[4096];
+    const ssize_t count = read(master_, buffer, std::min(bytes, sizeof buffer));
+    if (count <= 0) return false;
+    output_.append(buffer, static_cast<std::size_t>(count));
+    show(std::string_view(buffer, static_cast<std::size_t>(count)));
+    return true;
 }
 
 bool TerminalSession::pump(int timeout_ms) {
@@ -296,22 +341,19 @@ bool TerminalSession::waits_for_input() const {
     return call && waits_without_limit(*call);
 }
 
-bool TerminalSession::blocked_in_write() const {
-    if (process_state() != 'S') return false;
-    const std::optional<SystemCall> call = current_call(program_pid_);
-    return call && call->number == SYS_write;
-}
-
-// The write calls so far, from the kernel's count of them.
-long TerminalSession::write_calls() const {
-    std::ifstream io("/proc/" + std::to_string(program_pid_) + "/io");
+// The kernel's count of the process's writes: its calls, or its bytes.
+long io_count(pid_t pid, std::string_view counted) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
     for (std::string name; io >> name;) {
         long value = 0;
         io >> value;
-        if (name == "syscw:") return value;
+        if (name == counted) return value;
     }
     return -1;
 }
+
+long TerminalSession::write_calls() const { return io_count(program_pid_, "syscw:"); }
+long TerminalSession::bytes_written() const { return io_count(program_pid_, "wchar:"); }
 
 bool TerminalSession::follow_the_shells_job() {
     std::ifstream children("/proc/" + std::to_string(program_pid_) + "/task/" + std::to_string(program_pid_) +
@@ -327,8 +369,8 @@ bool TerminalSession::follow_the_shells_job() {
 bool TerminalSession::follow_the_shells_job() { return false; }
 char TerminalSession::process_state() const { return '?'; }
 bool TerminalSession::waits_for_input() const { return false; }
-bool TerminalSession::blocked_in_write() const { return false; }
 long TerminalSession::write_calls() const { return -1; }
+long TerminalSession::bytes_written() const { return -1; }
 
 #endif
 

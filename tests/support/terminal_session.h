@@ -58,7 +58,9 @@ public:
         bool raw_terminal = false;                  // started on a terminal already raw (stty raw -echo)
         std::vector<int> keys_switched_off{};       // special characters undefined (stty intr undef): VINTR, ...
         std::string typed_before_start{};           // keys typed before the program starts, in the terminal's modes
+        std::string shown_before_start{};           // what another program left on the terminal: modes, text
         std::optional<std::filesystem::path> output;  // standard output redirected there
+        bool input_closed = false;                    // started with descriptor 0 closed
         bool output_closed = false;                   // started with descriptor 1 closed (appgen >&-)
         std::optional<rlim_t> file_size_limit;        // RLIMIT_FSIZE, in bytes
         std::vector<std::pair<std::string, std::string>> environment{};  // set for the program
@@ -73,6 +75,10 @@ public:
     // Bytes that another program (a shell, a job-control notice) writes to
     // the terminal meanwhile.
     void written_by_another(std::string_view bytes);
+    // A click of the left button on a cell, 1-based: the terminal's report
+    // of it is typed, as the terminal's modes make it; "" where they ask
+    // for none.
+    std::string click(int column, int row);
     // The window takes a new size, as when the user drags it; the program
     // gets SIGWINCH.
     void resize(int columns, int rows);
@@ -84,6 +90,9 @@ public:
     void wait_for_input();
     // Takes in what the program has written so far.
     void read_output() { pump(0); }
+    // Takes in at most that many bytes of it, as a terminal that reads
+    // slowly: whether any were there.
+    bool read_output_at_most(std::size_t bytes);
     // Returns true once the condition holds of the screen, for a program
     // whose waits cannot be seen (one under wine); false when it does not
     // within 10 s, or the program ended first.
@@ -98,10 +107,10 @@ public:
     bool stopped() const;
     // How many write calls the program has made so far (Linux's /proc).
     long write_calls() const;
+    // How many bytes it has written so far, to any file (Linux's /proc).
+    long bytes_written() const;
     // Whether it is asleep in a wait for input that has no time limit.
     bool waits_for_input() const;
-    // Whether it is asleep in a write, waiting for the terminal to take it.
-    bool blocked_in_write() const;
 
     ScreenCell cell(int column, int row) const;       // 1-based, column first
     std::string text(int row, int first_column = 1, int last_column = 80) const;  // UTF-8, blanks kept
@@ -109,6 +118,14 @@ public:
     int cursor_row() const;
     // Whether what the shell writes next shows in the terminal's own colours.
     bool colours_are_default() const;
+    // Whether the whole screen is shown in reverse video (DECSCNM).
+    bool screen_reversed() const { return screen_modes_.reversed; }
+
+    // The modes that libvterm leaves to the program it shows.
+    struct ScreenModes {
+        bool reversed = false;
+        bool mouse_reported = false;
+    };
 
     termios modes() const;          // the terminal's modes now
     void set_modes(const termios& modes);  // as a shell does for itself
@@ -136,6 +153,7 @@ private:
     std::optional<EraseWithoutColour> erase_without_colour_;
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;
+    ScreenModes screen_modes_;
 };
 
 // A cell of a libvterm screen, 1-based, column first: what the sessions

@@ -49,6 +49,22 @@ protected:
     // Single bytes, unechoed: the console reads and echoes for itself.
     bool in_key_mode() const { return (session_->modes().c_lflag & (ICANON | ECHO | ISIG)) == 0; }
 
+    // Types the run's last key and expects it to end with that status, the
+    // terminal's modes as they were, and a line on the terminal below the
+    // screen that says why.
+    void expect_end_after(std::string_view last_key, int status, std::string_view line) {
+        session_->type(last_key);
+        EXPECT_TRUE(exited_with(session_->wait_for_exit(), status));
+        expect_modes_restored();
+        EXPECT_TRUE(shows_a_row_starting(line)) << "no line " << line;
+    }
+
+    bool shows_a_row_starting(std::string_view text) const {
+        for (int row = 1; row <= 25; ++row)
+            if (session_->text(row).starts_with(text)) return true;
+        return false;
+    }
+
     void expect_modes_restored() {
         EXPECT_TRUE(same_modes(session_->modes(), session_->initial_modes())) << "terminal modes changed";
     }

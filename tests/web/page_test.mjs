@@ -51,6 +51,13 @@ const line = (text) => [type(text), press('Enter')];
 const EXAMPLE = readFileSync(new URL('../example/answers.txt', import.meta.url), 'latin1')
   .slice(1).trim().split(/\s+/).slice(1, 24);
 
+// Every answer on one line, and words after them up to that length.
+function longLine(length) {
+  let text = `${EXAMPLE.join(' ')} `;
+  while (text.length < length) text += 'more ';
+  return text;
+}
+
 // A phone, upright.
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
@@ -82,6 +89,11 @@ const CASES = [
       press('a'),  // the submission notice
       press('b'),  // the credits
     ],
+  },
+  {
+    name: 'a line longer than the screen wraps and scrolls as the native echo does, and its words answer in order',
+    program: 'appgen',
+    steps: [type('x'), ...line('long.txt'), type(longLine(2100)), press('Enter'), press('a'), press('b')],
   },
   {
     name: 'appgen-plain: Ctrl-D ends the input, and the answers so far are saved',
