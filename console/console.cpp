@@ -57,6 +57,9 @@ void Console::show() {
         else if (!setup_->screen_busy()) setup_->renderer->update(*screen_);
     }
     send_buffered();
+    if (words_to_say_.empty()) return;
+    setup_->say(words_to_say_);
+    words_to_say_.clear();
 }
 
 // Drawn whole at the next wait: requests read together (Ctrl-L held down,
@@ -99,6 +102,12 @@ void Console::move_cursor(std::int16_t column, std::int16_t row) {
     if (column < 1 || column > Screen::width || row < 1 || row > Screen::height) return;
     if (screen_) screen_->move_cursor(column, row);
     if (recording_) recording_->move_cursor(column, row);
+}
+
+void Console::say(std::string_view words) {
+    if (words.empty()) return;
+    if (!words_to_say_.empty()) words_to_say_ += '\n';
+    words_to_say_ += words;
 }
 
 // ---------------------------------------------------------------------------

@@ -86,6 +86,12 @@ public:
     // question asked again waits for a new line.
     void drop_rest_of_line();
 
+    // Words for a screen reader, where the system has one that the program
+    // can reach (a web page's live region): said once, as the console next
+    // waits for a key or a line, after the screen is shown.  A line feed
+    // parts sentences; CP437 characters are the screen's.
+    void say(std::string_view words);
+
     // Whether the words come from someone at a terminal, who can be asked
     // again.
     bool input_is_terminal() const;
@@ -134,4 +140,5 @@ private:
     const bool recording_is_device_;      // a character device, as /dev/null, which takes it at the end
     std::optional<Recording> recording_;  // for an output that is no terminal
     bool finished_ = false;
+    std::string words_to_say_;            // until the next wait
 };

@@ -16,7 +16,7 @@
 
 #include "console/screen_text.h"
 
-struct ScreenText;
+class ScreenText;
 
 // ---------------------------------------------------------------------------
 // PC attributes

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "console/spoken_words.h"
 #include "interview/lettering.h"
 #include "system/fd_io.h"
 
@@ -110,6 +111,21 @@ constexpr ScreenText left_cut_note = lettered<[] {
     return text;
 }()>;
 
+// Each reason as said: alone at its place, with the note after it at its
+// place after all the reasons.
+constexpr std::size_t spoken_reason_capacity = 64;
+constexpr auto reason_words = [] {
+    std::array<SpokenWords<spoken_reason_capacity>, 2 * causes.size()> words{};
+    for (std::size_t i = 0; i < causes.size(); ++i) {
+        words[i] = spoken<spoken_reason_capacity>(screen_reasons[i].text());
+        words[causes.size() + i] = spoken<spoken_reason_capacity>(screen_reasons[i].text(), left_cut_note.text());
+    }
+    return words;
+}();
+constexpr auto spoken_reasons = packed<total_size(reason_words)>(reason_words);
+static_assert(spoken_reasons[causes.size() + static_cast<std::size_t>(Cause::no_room)] ==
+              "Disk full, the file is left cut");
+
 static_assert(screen_reasons[static_cast<std::size_t>(Cause::directory)].text() ==
               "\033[1;31mI\033[1;30ms \033[1;31ma\033[1;30m \033[1;31md\033[0;31mi\033[1;30mrectory");
 
@@ -140,6 +156,10 @@ std::string printable(std::string_view name) {
 ScreenText screen_reason(const SaveFailure& failure) { return screen_reasons[static_cast<std::size_t>(cause_of(failure))]; }
 
 ScreenText screen_note(const SaveFailure& failure) { return failure.left_cut ? left_cut_note : ScreenText{}; }
+
+std::string_view spoken_reason(const SaveFailure& failure) {
+    return spoken_reasons[(failure.left_cut ? causes.size() : 0) + static_cast<std::size_t>(cause_of(failure))];
+}
 
 int report_not_saved(std::string_view program, std::string_view name, const SaveFailure& failure) {
     const CauseEntry& cause = causes[static_cast<std::size_t>(cause_of(failure))];

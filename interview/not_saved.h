@@ -30,6 +30,8 @@ inline constexpr int output_lost = 8;
 // screen: a few words more where a file written in place was left cut.
 ScreenText screen_reason(const SaveFailure& failure);
 ScreenText screen_note(const SaveFailure& failure);
+// Both as a screen reader says them: one sentence.
+std::string_view spoken_reason(const SaveFailure& failure);
 
 // Writes "program: name: not saved: reason" to standard error and returns
 // the exit status.

@@ -16,6 +16,7 @@
 #include <array>
 
 #include "console/console.h"
+#include "console/spoken_words.h"
 #include "interview/form.h"
 #include "interview/lettering.h"
 #include "interview/not_saved.h"
@@ -36,6 +37,32 @@ constexpr ScreenText file_name_prompt = screen_text<
     bright_red, "N", red_on_black, "a", dark_grey, "me ",
     bright_red, "o", dark_grey, "f ",
     bright_red, "A", red_on_black, "p", dark_grey, "plication : ">;
+constexpr auto file_name_words = spoken<32>(file_name_prompt);
+static_assert(file_name_words.view() == "Enter Name of Application :");
+
+// What a screen reader says as each row's wait starts: the prompt's words,
+// the free-text screen's heading before its first line, and nothing before
+// the lines that follow it.
+constexpr std::size_t spoken_prompt_capacity = 96;
+constexpr auto prompt_words = [] {
+    std::array<SpokenWords<spoken_prompt_capacity>, question_count> words{};
+    for (std::size_t i = 0; i < question_count; ++i) {
+        // A copy: GCC 12 cannot read the pieces that a row left out through
+        // a reference to the row.
+        const Question question = form[i];
+        words[i] = question.starts_free_text ? spoken<spoken_prompt_capacity>(free_text_screen[0])
+                                             : spoken<spoken_prompt_capacity>(question.prompt[0], question.prompt[1]);
+    }
+    return words;
+}();
+constexpr auto spoken_prompts = packed<total_size(prompt_words)>(prompt_words);
+static_assert(spoken_prompts[static_cast<std::size_t>(QuestionKey::handle)] == "Handle :");
+static_assert(spoken_prompts[static_cast<std::size_t>(QuestionKey::underground_time)] ==
+              "How long have you been interested in the comuter underground :");
+static_assert(spoken_prompts[static_cast<std::size_t>(QuestionKey::anarchy)] == "ANARCHY [ ]");
+static_assert(spoken_prompts[static_cast<std::size_t>(QuestionKey::recent_1)] ==
+              "Please elighten us on anything you have Cracked/Phreaked/Hacked/etc. recently");
+static_assert(spoken_prompts[static_cast<std::size_t>(QuestionKey::recent_2)].empty());
 
 // The title screen leaves the cursor at the start of row 20.
 constexpr std::int16_t prompt_row = 20;
@@ -68,6 +95,8 @@ void ask_again(Console& console, const SaveFailure& failure) {
     if (const ScreenText note = screen_note(failure); !note.empty()) console.write_text(note);
     blank_row_at(console, prompt_row);
     console.write_text(file_name_prompt);
+    console.say(spoken_reason(failure));
+    console.say(file_name_words.view());
 }
 
 // Someone at a terminal is told at once why a name cannot be used, and asked
@@ -121,6 +150,7 @@ bool interview(Console& console, ApplicationRecord& record) {
     if (console.read_key() == pc_keys::escape) return false;
 
     console.write_text(file_name_prompt);
+    console.say(file_name_words.view());
     open_named_record(console, record, application_name);
     console.clear_screen();
     console.move_cursor(1, 1);
@@ -135,6 +165,7 @@ bool interview(Console& console, ApplicationRecord& record) {
             if (!piece.empty()) console.write_text(piece);
 
         const auto answer = static_cast<std::size_t>(question.key);
+        console.say(spoken_prompts[answer]);
         console.move_cursor(question.column, question.row);
         lengths[answer] = console.read_word(std::span(answers[answer]).first(question.capacity));
         record.append_answer(question.key, std::string_view(answers[answer].data(), lengths[answer]));

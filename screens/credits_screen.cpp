@@ -10,6 +10,7 @@
 #include "screens/credits_screen.h"
 
 #include "console/console.h"
+#include "console/spoken_words.h"
 #include "screens/colours.h"
 
 namespace {
@@ -25,6 +26,12 @@ constexpr ScreenText credits_screen = screen_text<
     right<3>, "oRN]",
     left<19>, dark_grey_on_black, "b", right<2>, "V", right<5>, "-", right<3>, "[", normal>;
 
+constexpr auto credits_words = spoken<48>(credits_screen);
+static_assert(credits_words.view() == "Programmed by Vexil -/- [VoRN]");
+
 }  // namespace
 
-void show_credits(Console& console) { console.write_text(credits_screen); }
+void show_credits(Console& console) {
+    console.write_text(credits_screen);
+    console.say(credits_words.view());
+}

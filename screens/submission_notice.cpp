@@ -9,6 +9,7 @@
 #include "screens/submission_notice.h"
 
 #include "console/console.h"
+#include "console/spoken_words.h"
 #include "screens/colours.h"
 
 namespace {
@@ -36,16 +37,41 @@ constexpr std::array<SupportBoard, 3> support_boards = {{
     {screen_text<"Static Pulse">, screen_text<"(613) 555-0190">, screen_text<"Vexil">, true},
 }};
 
-void show_submission_notice(Console& console) {
-    console.write_text(request);
-    console.write_text(heading);
+namespace {
+
+// The texts in the order written: the request, the heading, and the pieces
+// of each board's row, of which the headquarters' number and the others'
+// have one empty.
+constexpr auto notice_texts = [] {
+    std::array<ScreenText, 2 + 7 * support_boards.size()> texts{};
+    std::size_t at = 0;
+    texts[at++] = request;
+    texts[at++] = heading;
     for (const SupportBoard& board : support_boards) {
-        console.write_text(row_start);
-        console.write_text(board.board_name);
-        console.write_text(board.is_headquarters ? headquarters_mark : before_number);
-        if (board.is_headquarters) console.write_text(headquarters_before_number);
-        console.write_text(board.phone_number);
-        console.write_text(board.is_headquarters ? headquarters_before_operator : before_operator);
-        console.write_text(board.sysop_handle);
+        texts[at++] = row_start;
+        texts[at++] = board.board_name;
+        texts[at++] = board.is_headquarters ? headquarters_mark : before_number;
+        texts[at++] = board.is_headquarters ? headquarters_before_number : ScreenText{};
+        texts[at++] = board.phone_number;
+        texts[at++] = board.is_headquarters ? headquarters_before_operator : before_operator;
+        texts[at++] = board.sysop_handle;
     }
+    return texts;
+}();
+
+constexpr auto notice_words = [] {
+    spoken_words::Rows rows;
+    for (const ScreenText& text : notice_texts) rows.read(text.text());
+    return rows.words<256>();
+}();
+static_assert(notice_words.view().starts_with(
+    "Now, Please ZIP your application and send it to ANY VoRN\nsupport Board:\n"
+    "Cold Circuit (416) 555-0117 [S]: Marrow\n"));
+
+}  // namespace
+
+void show_submission_notice(Console& console) {
+    for (const ScreenText& text : notice_texts)
+        if (!text.empty()) console.write_text(text);
+    console.say(notice_words.view());
 }

@@ -4,13 +4,15 @@
 // A black screen, five empty rows, the logo on rows 6 to 15, and the title
 // line on row 18: the author and the group in two-tone lettering, then
 // APPLiCATiON GENERAToR v.001 in brown, red and dark grey.  The cursor is
-// left at column 1 of row 20 for the file-name prompt.
+// left at column 1 of row 20 for the file-name prompt.  A screen reader
+// hears the group's name and the title line.
 
 #include "screens/title_screen.h"
 
 #include <array>
 
 #include "console/console.h"
+#include "console/spoken_words.h"
 #include "screens/colours.h"
 
 namespace {
@@ -85,6 +87,12 @@ constexpr ScreenText title_line = screen_text<
 
 constexpr ScreenText closing = screen_text<"\n">;
 
+// A screen reader is told the name that the logo's boxes spell, then the
+// title line.
+constexpr std::string_view logo_words = "VoRN";
+constexpr auto title_words = spoken<64>(logo_words, "\n", title_line);
+static_assert(title_words.view() == "VoRN\nVexiL [VoRN] APPLiCATiON GENERAToR v.001\341");
+
 }  // namespace
 
 void show_title_screen(Console& console) {
@@ -92,4 +100,5 @@ void show_title_screen(Console& console) {
     for (const ScreenText& row : logo_rows) console.write_text(row);
     console.write_text(title_line);
     console.write_text(closing);
+    console.say(title_words.view());
 }

@@ -5,6 +5,8 @@
 // terminal_profile.h's): the screen is drawn on it as on a POSIX terminal,
 // and its keys come as a terminal's bytes, decoded.  With no quit or
 // suspend key, Ctrl-Z ends the input there, as in a Windows console.
+// Beside the screen the page has a live region for a screen reader, which
+// gets the console's words in UTF-8.
 
 #include "console/console_setup.h"
 
@@ -17,7 +19,7 @@
 namespace {
 
 struct WebConsoleSetup final : ConsoleSetup {
-    WebConsoleSetup(std::string& out, WaitHooks hooks) {
+    WebConsoleSetup(std::string& out, WaitHooks hooks) : codeset_(profile_for_page().codeset) {
         // The runtime starts with a umask of 0777, which would give the
         // application file no rights at all, and the page could not read
         // it back to offer it.
@@ -35,6 +37,19 @@ struct WebConsoleSetup final : ConsoleSetup {
         page_terminal::write(bytes);
         return true;
     }
+
+    void say(std::string_view words) override {
+        std::string encoded;
+        for (const char c : words) {
+            const auto character = static_cast<unsigned char>(c);
+            if (character < 128) encoded += c;
+            else encoded += codeset_.encode(character);
+        }
+        page_terminal::say(encoded);
+    }
+
+private:
+    const Codeset codeset_;
 };
 
 }  // namespace

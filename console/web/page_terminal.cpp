@@ -9,6 +9,9 @@ namespace {
 EM_JS(void, page_terminal_write, (const char* bytes, int length), {
     Module.pageTerminal.write(HEAPU8.slice(bytes, bytes + length));
 });
+EM_JS(void, page_terminal_say, (const char* words, int length), {
+    Module.pageTerminal.say(HEAPU8.slice(words, words + length));
+});
 EM_JS(int, page_terminal_columns, (), { return Module.pageTerminal.columns(); });
 EM_JS(int, page_terminal_rows, (), { return Module.pageTerminal.rows(); });
 EM_ASYNC_JS(int, page_terminal_wait, (int limit_ms), { return await Module.pageTerminal.wait(limit_ms); });
@@ -21,6 +24,8 @@ EM_JS(int, page_terminal_take, (char* into, int room), {
 namespace page_terminal {
 
 void write(std::string_view bytes) { page_terminal_write(bytes.data(), static_cast<int>(bytes.size())); }
+
+void say(std::string_view words) { page_terminal_say(words.data(), static_cast<int>(words.size())); }
 
 WindowSize size() { return {page_terminal_columns(), page_terminal_rows()}; }
 

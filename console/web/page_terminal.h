@@ -25,6 +25,10 @@ enum class Wait { keys = 1, timed_out = 0, resized = 2, ended = -1 };
 // The program sleeps meanwhile and the page runs on (ASYNCIFY).
 Wait wait(int limit_ms);
 
+// Hands the page words for its screen reader: UTF-8, a line feed between
+// sentences.  The page says them once, in a live region beside the screen.
+void say(std::string_view words);
+
 // Moves the keys' bytes that are there into `into`, at most `room`; their count.
 std::size_t take(char* into, std::size_t room);
 

@@ -13,6 +13,7 @@ constexpr int errno_of(DWORD error) {
     case ERROR_INVALID_HANDLE: return EBADF;
     case ERROR_ACCESS_DENIED: return EACCES;
     case ERROR_NO_DATA:  // a pipe whose reader went away
+    case ERROR_PIPE_NOT_CONNECTED:
     case ERROR_BROKEN_PIPE: return EPIPE;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL: return ENOSPC;

@@ -1,16 +1,26 @@
-// Debian's Chromium, headless, through puppeteer-core: found on PATH, or
-// where CHROMIUM says.  The machine may have no network, so Chromium's own
-// calls home are all switched off; root needs --no-sandbox.
+// Debian's Chromium and Firefox ESR, headless, through puppeteer-core:
+// Chromium over its DevTools protocol, Firefox over WebDriver BiDi.  Each is
+// found on PATH, or where CHROMIUM or FIREFOX says.  The machine may have no
+// network, so Chromium's own calls home are all switched off; root needs
+// Chromium's --no-sandbox.
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { delimiter, join } from 'node:path';
 import { accessSync, constants } from 'node:fs';
 import puppeteer from 'puppeteer-core';
 
-function chromiumPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+export const BROWSERS = ['chromium', 'firefox'];
+
+const PROGRAMS = {
+  chromium: { setting: 'CHROMIUM', names: ['chromium', 'chromium-browser'], packaged: 'chromium' },
+  firefox: { setting: 'FIREFOX', names: ['firefox-esr', 'firefox'], packaged: 'firefox-esr' },
+};
+
+function pathOf(browser) {
+  const { setting, names, packaged } = PROGRAMS[browser];
+  if (process.env[setting]) return process.env[setting];
   for (const folder of (process.env.PATH ?? '').split(delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
+    for (const name of names) {
       const path = join(folder, name);
       try {
         accessSync(path, constants.X_OK);
@@ -18,11 +28,21 @@ function chromiumPath() {
       } catch {}
     }
   }
-  throw new Error('No chromium on PATH: scripts/install-packages chromium, or set CHROMIUM');
+  throw new Error(`No ${names[0]} on PATH: scripts/install-packages ${packaged}, or set ${setting}`);
 }
 
-// Resolves to { browser, close }.
-export async function launch() {
+// Resolves to { browser, name, close }.
+export async function launch(browser = 'chromium') {
+  if (browser === 'firefox') {
+    const firefox = await puppeteer.launch({
+      browser: 'firefox',
+      executablePath: pathOf('firefox'),
+      headless: true,
+      // Quiet at its start, as Chromium is made above.
+      extraPrefsFirefox: { 'app.update.disabledForTesting': true, 'network.connectivity-service.enabled': false },
+    });
+    return { browser: firefox, name: browser, close: () => firefox.close() };
+  }
   const profile = await mkdtemp(join(tmpdir(), 'appgen-chromium-'));
   const args = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -30,11 +50,12 @@ export async function launch() {
     `--user-data-dir=${profile}`,
   ];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromiumPath(), args, headless: true });
+  const chromium = await puppeteer.launch({ executablePath: pathOf('chromium'), args, headless: true });
   return {
-    browser,
+    browser: chromium,
+    name: browser,
     close: async () => {
-      await browser.close();
+      await chromium.close();
       await rm(profile, { recursive: true, force: true });
     },
   };
