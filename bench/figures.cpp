@@ -5,29 +5,19 @@
 // The example's answers from a file, the output to /dev/null, to a file and
 // to a pipe: appgen against the floor (the same input read, the same file
 // saved, the same output bytes in one write) and cat (the same output
-// bytes), in interleaved runs; their peak memory and their write calls
-// (strace).  Then the example typed in a pseudo-terminal, one answer a
+// bytes), in interleaved runs; their peak memory, their instructions
+// (callgrind, in a folder of their own) and their write calls (strace).  Then the example typed in a pseudo-terminal, one answer a
 // line: the writes and bytes that reach the terminal, and the wait that
 // tells a lone Escape from a key's sequence.  Nothing here passes or fails.
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-// forkpty is declared in a header of each system's own, and Linux alone
-// names a file system by a number in statfs.
+// Linux alone names a file system by a number in statfs.
 #if defined(__linux__)
-#include <pty.h>
 #include <sys/statfs.h>
-#elif defined(__FreeBSD__) || defined(__DragonFly__)
-#include <libutil.h>
-#else
-#include <util.h>
 #endif
 
 #include <algorithm>
@@ -43,33 +33,21 @@
 #include <string_view>
 #include <vector>
 
+#include "pseudo_terminal.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-using Command = std::vector<std::string>;
+using bench::Clock;
+using bench::Command;
+using bench::median;
+using bench::PseudoTerminal;
 
 constexpr int escape_runs = 12;
-constexpr auto patience = std::chrono::seconds(10);
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-[[noreturn]] void exec(const Command& command) {
-    std::vector<char*> argv;
-    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
 }
 
 // strace, quiet, logging to a file, before the command it traces.
@@ -104,6 +82,11 @@ std::string file_system_of([[maybe_unused]] const fs::path& folder) {
 // strace is there and may trace here (a sandbox can forbid it).
 bool strace_works() { return std::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0; }
 
+bool callgrind_works() {
+    return std::system("valgrind -q --tool=callgrind --callgrind-out-file=/dev/null true >/dev/null 2>&1") == 0;
+}
+
+
 // ---------------------------------------------------------------------------
 // Redirected runs
 // ---------------------------------------------------------------------------
@@ -137,7 +120,7 @@ Run run(const Command& command, const fs::path& input, Output output, const fs::
         if (output == Output::pipe) close(pipe_ends[0]);
         if (chdir(folder.c_str()) != 0) _exit(126);
         setenv("LANG", "C.UTF-8", 1);  // a user's locale, which a run without a terminal leaves alone
-        exec(command);
+        bench::exec(command);
     }
     if (output == Output::pipe) {
         close(pipe_ends[1]);
@@ -153,6 +136,20 @@ Run run(const Command& command, const fs::path& input, Output output, const fs::
     return {std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss};
 }
 
+// The instructions of a run of the program on the answers, its output to
+// /dev/null, in an empty folder (what a save reads of its folder counts).
+std::optional<long> instructions_of(const std::string& program, const fs::path& answers, const fs::path& scratch) {
+    const fs::path folder = scratch / "counted", out = scratch / "callgrind.out";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    run({"valgrind", "-q", "--tool=callgrind", "--callgrind-out-file=" + out.string(), program}, answers,
+        Output::null_device, folder);
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("summary: ")) return std::atol(line.c_str() + 9);
+    return std::nullopt;
+}
+
 // ---------------------------------------------------------------------------
 // strace's logs
 // ---------------------------------------------------------------------------
@@ -164,23 +161,30 @@ long returned(const std::string& line) {
 }
 
 struct Writes {
-    long to_output = 0, output_bytes = 0;
+    long to_output = 0, output_bytes = 0;  // the standard output, or the terminal opened anew for the screen
     long to_file = 0;  // any other descriptor than the standard ones: the application file
     long waits = 0;    // pselect6 calls: the waits for input
 };
 
+// A terminal that the program opens anew for its screen is traced where
+// openat is.
 Writes count_writes(const fs::path& log) {
     std::ifstream in(log);
     Writes writes;
+    int screen = 1;
     for (std::string line; std::getline(in, line);) {
         if (line.starts_with("pselect6(")) ++writes.waits;
+        if (line.starts_with("openat(") && (line.find("\"/dev/pts/") != std::string::npos ||
+                                           line.find("\"/dev/tty\"") != std::string::npos))
+            screen = static_cast<int>(returned(line));
         if (!line.starts_with("write(")) continue;
         const int fd = std::atoi(line.c_str() + 6);
-        if (fd == 1) {
+        if (fd == 1 || fd == screen) {
             ++writes.to_output;
             writes.output_bytes += std::max(0L, returned(line));
+        } else {
+            writes.to_file += fd > 2;
         }
-        writes.to_file += fd > 2;
     }
     return writes;
 }
@@ -210,131 +214,8 @@ std::optional<EscapeWait> escape_wait(const fs::path& log) {
 }
 
 // ---------------------------------------------------------------------------
-// A pseudo-terminal
+// The example typed
 // ---------------------------------------------------------------------------
-
-// A command on a terminal of 80 x 25, as someone at it would start it, with
-// the terminal's output drained as it comes.
-class PseudoTerminal {
-public:
-    PseudoTerminal(const Command& command, const fs::path& folder) {
-        winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
-        if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
-            std::perror("openpty");
-            return;
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(master_);
-            setsid();
-            ioctl(slave_, TIOCSCTTY, 0);
-            for (int fd = 0; fd < 3; ++fd) dup2(slave_, fd);
-            close(slave_);
-            if (chdir(folder.c_str()) != 0) _exit(126);
-            setenv("TERM", "xterm-256color", 1);
-            unsetenv("COLORTERM");
-            unsetenv("APPGEN_COLOURS");
-            setenv("LANG", "C.UTF-8", 1);
-            unsetenv("LC_ALL");
-            unsetenv("LC_CTYPE");
-            exec(command);
-        }
-    }
-
-    ~PseudoTerminal() {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (master_ >= 0) close(master_);
-        if (slave_ >= 0) close(slave_);
-    }
-
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-
-    void type(std::string_view bytes) {
-        while (!bytes.empty()) {
-            const ssize_t written = write(master_, bytes.data(), bytes.size());
-            if (written <= 0) return;
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        }
-    }
-
-    // Until the program waits for input with all that was typed taken.
-    bool wait_for_input() {
-        const auto deadline = Clock::now() + patience;
-        while (Clock::now() < deadline) {
-            const bool received = drain(5);
-            if (has_exited()) return false;
-            if (!received && waits_for_input() && !drain(30) && waits_for_input()) return true;
-        }
-        return false;
-    }
-
-    bool wait_for_exit() {
-        const auto deadline = Clock::now() + patience;
-        while (Clock::now() < deadline) {
-            drain(5);
-            if (has_exited()) return true;
-        }
-        return false;
-    }
-
-    // The typed key to the end of the process, with nothing else to do.
-    double milliseconds_to_exit_after(std::string_view key) {
-        const auto start = Clock::now();
-        type(key);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        exited_ = true;
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    }
-
-private:
-    bool drain(int timeout_ms) {
-        bool received = false;
-        pollfd descriptor{master_, POLLIN, 0};
-        while (poll(&descriptor, 1, received ? 0 : timeout_ms) > 0 && (descriptor.revents & POLLIN)) {
-            std::array<char, 4096> buffer;
-            if (read(master_, buffer.data(), buffer.size()) <= 0) break;
-            received = true;
-        }
-        return received;
-    }
-
-    bool has_exited() {
-        if (!exited_ && waitpid(pid_, nullptr, WNOHANG) == pid_) exited_ = true;
-        return exited_;
-    }
-
-    // The process that reads the terminal: the command, or the one that
-    // strace runs.
-    pid_t reader() const {
-        std::ifstream children("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children");
-        pid_t child = 0;
-        return children >> child ? child : pid_;
-    }
-
-    // Asleep in a wait for its standard input without a time limit, and
-    // nothing typed left unread.
-    bool waits_for_input() const {
-        int unread = 0;
-        if (ioctl(slave_, FIONREAD, &unread) != 0 || unread != 0) return false;
-        std::ifstream syscall("/proc/" + std::to_string(reader()) + "/syscall");
-        long number = -1;
-        std::array<std::string, 6> arguments;
-        syscall >> number;
-        for (std::string& argument : arguments) syscall >> argument;
-        return (number == SYS_pselect6 && arguments[4] == "0x0") || (number == SYS_read && arguments[0] == "0x0");
-    }
-
-    int master_ = -1, slave_ = -1;
-    pid_t pid_ = -1;
-    bool exited_ = false;
-};
 
 // The example as someone types it, each step when the program waits: the
 // title's key, each word of the answers' lines as a line of its own, and
@@ -406,7 +287,7 @@ Timings time_runs(const std::array<Command, program_count>& programs, const fs::
 // The example typed in a pseudo-terminal under strace, a step at each wait.
 std::optional<Writes> typed_run_writes(const std::string& appgen, const fs::path& answers, const fs::path& scratch) {
     const fs::path log = scratch / "typed.log";
-    PseudoTerminal terminal(traced(log, {"-e", "trace=write,pselect6"}, {appgen}), scratch);
+    PseudoTerminal terminal(traced(log, {"-e", "trace=write,pselect6,openat"}, {appgen}), scratch);
     for (const std::string& step : typed_steps(read_file(answers))) {
         if (!terminal.wait_for_input()) return std::nullopt;
         terminal.type(step);
@@ -448,6 +329,12 @@ int main(int argc, char** argv) {
             redirected_writes[o][p] = count_writes(log);
         }
 
+    std::optional<long> appgen_instructions, floor_instructions;
+    if (callgrind_works()) {
+        appgen_instructions = instructions_of(appgen, answers, scratch);
+        floor_instructions = instructions_of(floor, answers, scratch);
+    }
+
     std::optional<Writes> typed_writes;
     if (strace) typed_writes = typed_run_writes(appgen, answers, scratch);
 
@@ -480,12 +367,15 @@ int main(int argc, char** argv) {
             milliseconds(median(times[appgen_program])), milliseconds(floor_median),
             milliseconds(median(times[cat_program])), "");
         row("as a ratio to the floor", ratio(median(times[appgen_program]) / floor_median), "1",
-            ratio(median(times[cat_program]) / floor_median), "at most 1.1");
+            ratio(median(times[cat_program]) / floor_median), "at most 1.05");
     }
     const auto& peaks = timings.peak_kilobytes;
     row("peak memory", std::to_string(peaks[appgen_program]) + " KiB", std::to_string(peaks[floor_program]) + " KiB",
         std::to_string(peaks[cat_program]) + " KiB", "");
     if (!floor_is_fair) row("(the floor's bytes are not this appgen's: build it anew)", "", "", "", "");
+    if (appgen_instructions && floor_instructions)
+        row("example to /dev/null: instructions (callgrind)", std::to_string(*appgen_instructions),
+            std::to_string(*floor_instructions), "", "at most 90000");
     if (strace) {
         std::array<std::string, program_count> calls;
         for (std::size_t o = 0; o < outputs.size(); ++o)

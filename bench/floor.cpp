@@ -4,20 +4,24 @@
 //   floor < tests/example/answers.txt > OUTPUT
 // What appgen does with the example's answers, and nothing more: the input
 // read as appgen reads it, the application saved with the very calls that
-// appgen makes on its file (made unnamed in the name's directory where the
-// system can, written, flushed to the disk, named, renamed over the name,
-// given its mode, the directory flushed, closed, the directory read for
-// what a killed run left beside the name), and the output's bytes
-// in one write.  The bytes are appgen's own, from a run of it at
-// build time, so that nothing is computed or read for them here.  Left
-// out as appgen's own work: the checks of the name before the file is
-// made, the umask, the signal handling and the screens.
+// appgen makes on its file (the name and its directory looked up, their
+// file system too, the umask read, the file made unnamed in the name's
+// directory where the system can, written, flushed to the disk, named,
+// renamed over the name, given its mode, the directory flushed, closed, the
+// directory read for what a killed run left beside the name), and the
+// output's bytes in one write.  The bytes are appgen's own, from a run of
+// it at build time, so that nothing is computed or read for them here.
+// Left out as appgen's own work: what the checks make of what they find,
+// the standard descriptors held, the signal handling and the screens.
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/statfs.h>  // where appgen tells a file of the kernel's by its file system
+#endif
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
@@ -74,10 +78,20 @@ bool save(std::string_view name) {
     name.copy(unfinished.data(), name.size());
     unfinished_suffix.copy(unfinished.data() + name.size(), unfinished_suffix.size());
 
+    struct stat status {};
+    lstat(target.data(), &status);
+    stat(target.data(), &status);
+    stat(".", &status);
+#if defined(__linux__)
+    struct statfs file_system {};
+    statfs(".", &file_system);
+#endif
+    umask(umask(0));
+
     const int directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory < 0) return false;
 #ifdef O_TMPFILE
-    const int fd = openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const int fd = openat(directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 #else
     const int fd = mkostemp(unfinished.data(), O_CLOEXEC);
 #endif
@@ -86,12 +100,16 @@ bool save(std::string_view name) {
     std::array<char, 32> by_descriptor{};
     snprintf(by_descriptor.data(), by_descriptor.size(), "/proc/self/fd/%d", fd);
     pick_characters(unfinished.data());
+    fstatfs(directory, &file_system);
     saved = saved && linkat(AT_FDCWD, by_descriptor.data(), directory, unfinished.data(), AT_SYMLINK_FOLLOW) == 0;
 #endif
     saved = saved && renameat(directory, unfinished.data(), directory, target.data()) == 0 &&
             fchmod(fd, record_mode) == 0 && fsync(directory) == 0;
     const bool closed = fd < 0 || close(fd) == 0;
     DIR* const entries = fdopendir(openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+#if defined(__linux__)
+    fstatfs(directory, &file_system);
+#endif
     while (entries && readdir(entries)) {
     }
     saved = saved && entries && closedir(entries) == 0;

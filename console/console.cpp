@@ -105,7 +105,7 @@ void Console::move_cursor(std::int16_t column, std::int16_t row) {
 }
 
 void Console::say(std::string_view words) {
-    if (words.empty()) return;
+    if (words.empty() || !setup_->has_screen_reader) return;
     if (!words_to_say_.empty()) words_to_say_ += '\n';
     words_to_say_ += words;
 }

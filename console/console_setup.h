@@ -48,6 +48,9 @@ struct ConsoleSetup {
     // The character set a name typed at the terminal is taken in, where it
     // is not CP437.
     std::optional<Codeset> names_typed_in;
+    // Whether a screen reader beside the screen takes the console's words
+    // (say): a web page's; the console gathers none for any other.
+    bool has_screen_reader = false;
 
     // Whether the screen may be drawn now: not while the program runs in
     // the background of its terminal, whose screen belongs to another.

@@ -345,6 +345,31 @@ TEST_F(TerminalFaults, ATerminalThatReadsSlowlyNeverStopsTheKeys) {
     expect_modes_restored();
 }
 
+// The output redirected, the screen on a terminal that takes nothing: the
+// recording gets every byte all the same.
+TEST_F(TerminalFaults, ATerminalThatTakesNothingLeavesTheRecordingWhole) {
+    const RecordedRun run = recorded_example();
+    directory_.write("screen.ans", "");
+    TerminalSession::Options options = options_for(appgen_program);
+    options.output = directory_ / "screen.ans";
+    start(options);
+    fill_the_terminal();
+    session_->type("x");
+    ASSERT_TRUE(wait_for_input_unread());
+    session_->type("app\r");
+    for (std::string_view answer : example_answers) {
+        ASSERT_TRUE(wait_for_input_unread());
+        session_->type(std::string(answer) + "\r");
+    }
+    ASSERT_TRUE(wait_for_input_unread());
+    session_->type("n");
+    ASSERT_TRUE(wait_for_input_unread());
+    session_->type("c");
+    EXPECT_TRUE(exited_with_zero(session_->wait_for_exit()));
+    EXPECT_EQ(directory_.read("screen.ans"), run.recording);
+    EXPECT_EQ(directory_.read("app"), example_record);
+}
+
 // A script's `appgen <&-` is a fault of the script's, which the terminal
 // does not hide: nothing is read, nothing saved, and the run says why.
 TEST_F(TerminalFaults, AClosedInputAtATerminalIsAnInputErrorAndTheTerminalIsLeftAsItWas) {

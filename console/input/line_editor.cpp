@@ -127,6 +127,15 @@ bool LineEditor::fits(std::string_view line) const {
 
 void LineEditor::insert(unsigned char character) {
     if (line_.size() == longest_line) return;
+    // Typed at the end, as mostly: the line written again would write the
+    // same cells up to here, so its echo goes on from where it stands, and a
+    // paste costs its length, not its length's square.
+    if (echo_ends_at_cursor_ && position_ == line_.size() && first_word_room_ == no_room_limit) {
+        line_ += static_cast<char>(character);
+        ++position_;
+        screen_.write(std::string_view(line_).substr(line_.size() - 1));
+        return;
+    }
     std::string longer = line_;
     longer.insert(position_, 1, static_cast<char>(character));
     if (!fits(longer)) return;
@@ -172,4 +181,5 @@ void LineEditor::show() {
     const std::size_t at = first_cell_ + cells_of(std::string_view(line_).substr(0, position_));
     const int row = at < scrolled ? 1 : static_cast<int>((at - scrolled) / Screen::width) + 1;
     screen_.move_cursor(static_cast<int>(at % Screen::width) + 1, row);
+    echo_ends_at_cursor_ = position_ == line_.size();
 }

@@ -83,4 +83,5 @@ private:
     const std::size_t first_word_room_;
     std::string line_;
     std::size_t position_ = 0;  // where the next character goes, 0 to the line's length
+    bool echo_ends_at_cursor_ = true;  // the screen's cursor stands where the line's echo ends
 };

@@ -109,9 +109,9 @@ TermLine line_of(const TerminalMode& mode, int screen) {
 // The terminal that shows the screen: the standard output, or else the
 // terminal that the keys come from, opened again for it; none where
 // neither is one.
-std::optional<TerminalOutput> screen_output_for(int keys, int output_fd, bool output_is_terminal) {
+std::optional<TerminalOutput> screen_output_for(int keys, bool keys_are_typed, int output_fd, bool output_is_terminal) {
     if (output_is_terminal) return std::optional<TerminalOutput>(std::in_place, output_fd, open_terminal_anew(output_fd));
-    if (!isatty(keys)) return std::nullopt;
+    if (!keys_are_typed) return std::nullopt;
     const int own = open_terminal_anew(keys);
     if (own < 0) return std::nullopt;
     return std::optional<TerminalOutput>(std::in_place, -1, own);
@@ -153,10 +153,11 @@ struct PosixConsoleSetup final : ConsoleSetup {
     PosixConsoleSetup(int input_fd, int output_fd, std::string& screen_bytes, WaitHooks hooks)
         : own_keys(open_for_the_keys(input_fd)),
           keys(own_keys.fd >= 0 ? own_keys.fd : input_fd),
+          keys_are_typed(isatty(keys)),
           output_is_terminal(isatty(output_fd)),
-          screen_output(screen_output_for(keys, output_fd, output_is_terminal)),
+          screen_output(screen_output_for(keys, keys_are_typed, output_fd, output_is_terminal)),
           screen_terminal(screen_output ? screen_output->fd() : -1),
-          environment(screen_terminal >= 0 || isatty(keys) ? std::optional(environment_of_term()) : std::nullopt),
+          environment(screen_terminal >= 0 || keys_are_typed ? std::optional(environment_of_term()) : std::nullopt),
           terminal_mode(keys, screen_terminal,
                         environment ? term_dialect(*environment).attributes_reset() : std::string_view()),
           redraw_signals(environment.has_value()) {
@@ -202,6 +203,7 @@ struct PosixConsoleSetup final : ConsoleSetup {
 
     const OwnDescriptor own_keys;    // the controlling terminal, where the standard input cannot be read
     const int keys;                  // the descriptor the input is read from
+    const bool keys_are_typed;       // at a terminal
     const bool output_is_terminal;
     std::optional<TerminalOutput> screen_output;  // where a terminal shows the screen
     const int screen_terminal;                    // -1: no terminal shows the screen

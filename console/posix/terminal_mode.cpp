@@ -129,7 +129,8 @@ bool Foreground::in_background() {
 }
 
 TerminalMode::TerminalMode(int keys, int screen, std::string_view colours_reset) {
-    const bool typed = isatty(keys) && tcgetattr(keys, &own_modes_) == 0;
+    // Whether it is a terminal at all is this call's answer too.
+    const bool typed = tcgetattr(keys, &own_modes_) == 0;
     if (!typed && screen < 0) return;
     colour_terminal = screen;
     shared_colours_reset = colours_reset;

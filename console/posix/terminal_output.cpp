@@ -40,15 +40,16 @@ TerminalOutput::~TerminalOutput() {
     if (own_ >= 0) close(own_);
 }
 
-// The bytes are kept only where the terminal does not take them at once.
+// The bytes are kept only where the terminal does not take them at once,
+// and after those that wait already.
 bool TerminalOutput::send(std::string_view bytes) {
     if (failed_) return false;
     if (!busy()) {
         waiting_.clear();
         sent_ = 0;
+        bytes.remove_prefix(write_taken(bytes));
     }
     waiting_.append(bytes);
-    write_what_is_taken();
     return !failed_;
 }
 
@@ -57,22 +58,26 @@ bool TerminalOutput::take_more() {
     return !busy() || failed_;
 }
 
-void TerminalOutput::write_what_is_taken() {
-    while (busy() && !failed_) {
-        std::size_t size = waiting_.size() - sent_;
+void TerminalOutput::write_what_is_taken() { sent_ += write_taken(std::string_view(waiting_).substr(sent_)); }
+
+std::size_t TerminalOutput::write_taken(std::string_view bytes) {
+    std::size_t taken = 0;
+    while (taken < bytes.size() && !failed_) {
+        std::size_t size = bytes.size() - taken;
         if (own_ < 0) {
             pollfd descriptor{shared_, POLLOUT, 0};
             const int ready = poll(&descriptor, 1, 0);
             if (ready < 0 && errno == EINTR) continue;
-            if (ready <= 0) return;
+            if (ready <= 0) break;
             size = std::min(size, piece_size);
         }
-        const ssize_t written = write(fd(), waiting_.data() + sent_, size);
-        if (written > 0) sent_ += static_cast<std::size_t>(written);
+        const ssize_t written = write(fd(), bytes.data() + taken, size);
+        if (written > 0) taken += static_cast<std::size_t>(written);
         else if (written < 0 && errno == EINTR) continue;
-        else if (written == 0 || errno == EAGAIN || errno == EWOULDBLOCK) return;
+        else if (written == 0 || errno == EAGAIN || errno == EWOULDBLOCK) break;
         else failed_ = true;
     }
+    return taken;
 }
 
 bool TerminalOutput::settle(std::chrono::milliseconds patience) {

@@ -51,6 +51,8 @@ public:
 
 private:
     void write_what_is_taken();
+    // How much of the bytes the terminal takes now.
+    std::size_t write_taken(std::string_view bytes);
 
     const int shared_;
     const int own_;

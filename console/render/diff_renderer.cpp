@@ -132,7 +132,8 @@ void DiffRenderer::update(const Screen& screen) {
     const int rows = std::min(window.rows, Screen::height);
 
     // What changed, or everything on an erased window: whichever is shorter
-    // (a new screen mostly blanks the old one).
+    // (a new screen mostly blanks the old one).  The drawing anew is made
+    // only where the changes are longer than the least it could take.
     if (terminal_.known) {
         const int column_before = terminal_.cursor_column, row_before = terminal_.cursor_row;
         const std::optional<std::uint8_t> attribute_before = terminal_.attribute;

@@ -31,6 +31,7 @@ struct WebConsoleSetup final : ConsoleSetup {
         input = profile.keyboard(std::make_unique<PageBytes>(), *screen, std::move(hooks));
         input_is_terminal = true;
         names_typed_in = profile.codeset;
+        has_screen_reader = true;
     }
 
     bool send_screen(std::string_view bytes) override {
