@@ -101,6 +101,27 @@ struct Run {
     long peak_kilobytes;
 };
 
+// The environment of a login shell, the same for every program measured:
+// the C library's start reads each variable against its tunables, some
+// 500 instructions a variable, which would make the figures the caller's
+// (a desktop session's environment holds 50 or more).  The locale is a
+// user's, which a run without a terminal leaves alone.
+void login_environment() {
+    const auto kept = [](const char* name, const char* otherwise) {
+        const char* value = std::getenv(name);
+        return std::string(value ? value : otherwise);
+    };
+    const std::string home = kept("HOME", "/"), user = kept("USER", "user"), path = kept("PATH", "/usr/bin:/bin"),
+                      shell = kept("SHELL", "/bin/sh");
+    clearenv();
+    setenv("HOME", home.c_str(), 1);
+    setenv("LANG", "C.UTF-8", 1);
+    setenv("LOGNAME", user.c_str(), 1);
+    setenv("PATH", path.c_str(), 1);
+    setenv("SHELL", shell.c_str(), 1);
+    setenv("USER", user.c_str(), 1);
+}
+
 // Starts the command in the folder with its input from the named file and
 // its output as asked, drains a pipe, and waits.
 Run run(const Command& command, const fs::path& input, Output output, const fs::path& folder) {
@@ -119,7 +140,7 @@ Run run(const Command& command, const fs::path& input, Output output, const fs::
         close(out);
         if (output == Output::pipe) close(pipe_ends[0]);
         if (chdir(folder.c_str()) != 0) _exit(126);
-        setenv("LANG", "C.UTF-8", 1);  // a user's locale, which a run without a terminal leaves alone
+        login_environment();
         bench::exec(command);
     }
     if (output == Output::pipe) {
