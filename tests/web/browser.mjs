@@ -7,6 +7,7 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { delimiter, join } from 'node:path';
 import { accessSync, constants } from 'node:fs';
+import { after, before, describe } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 export const BROWSERS = ['chromium', 'firefox'];
@@ -59,4 +60,25 @@ export async function launch(browser = 'chromium') {
       await rm(profile, { recursive: true, force: true });
     },
   };
+}
+
+// Declares the cases in each browser: the two side by side, each waiting on
+// its round trips while the other works, and in each one case at a time, as
+// one person would.  `cases(browser, name)` declares them; `browser.browser`
+// is the launched one once they run.
+export function inEachBrowser(cases) {
+  describe('in each browser', { concurrency: true }, () => {
+    for (const name of BROWSERS) {
+      describe(`in ${name}`, { concurrency: 1 }, () => {
+        const browser = { name, browser: null, close: async () => {} };
+        before(async () => {
+          Object.assign(browser, await launch(name));
+        });
+        after(async () => {
+          await browser.close();
+        });
+        cases(browser, name);
+      });
+    }
+  });
 }

@@ -24,7 +24,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { inflateSync } from 'node:zlib';
 
-import { BROWSERS, launch } from './browser.mjs';
+import { BROWSERS, inEachBrowser } from './browser.mjs';
 import { serve } from './static_server.mjs';
 
 const root = new URL('../..', import.meta.url).pathname;
@@ -418,19 +418,7 @@ function firstPixel(png) {
   return `#${pixels.subarray(1, 4).toString('hex')}`;
 }
 
-// The two browsers side by side, each waiting on its round trips while the
-// other works; in each, one case at a time, as one person would.
-describe('in each browser', { concurrency: true }, () => {
-  for (const name of BROWSERS) {
-    describe(`in ${name}`, { concurrency: 1 }, () => {
-      let browser;
-      before(async () => {
-        browser = await launch(name);
-      });
-      after(async () => {
-        await browser?.close();
-      });
-
+inEachBrowser((browser, name) => {
       test('the title screen shows in the VGA\'s colours and font', { timeout: 60_000 }, async () => {
         const page = await browser.browser.newPage();
         try {
@@ -500,6 +488,4 @@ describe('in each browser', { concurrency: true }, () => {
           });
         }
       });
-    });
-  }
 });

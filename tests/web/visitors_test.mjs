@@ -9,14 +9,14 @@
 //
 // APPGEN_SITE: the built page (build-web/site).
 
-import { after, before, describe, test } from 'node:test';
+import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { BROWSERS, launch } from './browser.mjs';
+import { inEachBrowser } from './browser.mjs';
 import { serve } from './static_server.mjs';
 
 const root = new URL('../..', import.meta.url).pathname;
@@ -75,19 +75,7 @@ function leaveFor(page, program) {
   });
 }
 
-// The two browsers side by side, each waiting on its round trips while the
-// other works; in each, one case at a time, as one person would.
-describe('in each browser', { concurrency: true }, () => {
-  for (const name of BROWSERS) {
-    describe(`in ${name}`, { concurrency: 1 }, () => {
-      let browser;
-      before(async () => {
-        browser = await launch(name);
-      });
-      after(async () => {
-        await browser?.close();
-      });
-
+inEachBrowser((browser, name) => {
       test('a screen reader finds the screen\'s rows and the question, and no blocks of the logo', async () => {
         const page = await opened(browser.browser);
         const rows = () => page.evaluate(() =>
@@ -309,6 +297,4 @@ describe('in each browser', { concurrency: true }, () => {
           await index.close();
         }
       });
-    });
-  }
 });
