@@ -6,10 +6,6 @@
 #include "console/console_setup.h"
 #include "system/fd_io.h"
 
-bool ConsoleSetup::send_screen(std::string_view bytes) {
-    return screen_fd < 0 || write_all(screen_fd, bytes) == bytes.size();
-}
-
 // ---------------------------------------------------------------------------
 // Set-up and end
 // ---------------------------------------------------------------------------
