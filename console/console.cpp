@@ -53,7 +53,7 @@ void Console::show() {
     }
     send_buffered();
     if (words_to_say_.empty()) return;
-    setup_->say(words_to_say_);
+    setup_->say(as_typed(words_to_say_));  // in the terminal's character set, as a typed name
     words_to_say_.clear();
 }
 

@@ -70,9 +70,10 @@ struct ConsoleSetup {
     virtual bool settle_screen() { return false; }
     // Whether the input ended because the time allowed for it ran out.
     virtual bool time_is_up() const { return false; }
-    // Hands a screen reader the console's words (Console::say).  Only a web
-    // page's terminal has one beside the screen; a terminal's own reader
-    // reads the screen.
+    // Hands a screen reader the console's words (Console::say), in the
+    // terminal's character set (names_typed_in).  Only a web page's
+    // terminal has one beside the screen; a terminal's own reader reads the
+    // screen.
     virtual void say(std::string_view) {}
 };
 
