@@ -6,10 +6,6 @@
 #include "console/console_setup.h"
 #include "system/fd_io.h"
 
-bool ConsoleSetup::send_screen(std::string_view bytes) {
-    return screen_fd < 0 || write_all(screen_fd, bytes) == bytes.size();
-}
-
 // ---------------------------------------------------------------------------
 // Set-up and end
 // ---------------------------------------------------------------------------
@@ -20,7 +16,6 @@ Console::Console(const ConsoleOpener& open)
     : setup_(open(screen_output_.bytes, {.before_wait = [this] { show(); }, .redraw = [this] { redraw(); }})),
       screen_(setup_->screen.get()),
       recording_is_device_(setup_->recording_is_device) {
-    recording_output_.fd = setup_->recording_fd;
     if (setup_->recording_fd >= 0) {
         recording_.emplace(recording_output_.bytes);
         recording_output_.bytes.reserve(recording_buffer_size);
@@ -58,7 +53,7 @@ void Console::show() {
     }
     send_buffered();
     if (words_to_say_.empty()) return;
-    setup_->say(words_to_say_);
+    setup_->say(as_typed(words_to_say_));  // in the terminal's character set, as a typed name
     words_to_say_.clear();
 }
 
@@ -68,29 +63,31 @@ void Console::redraw() {
     if (setup_->renderer) setup_->renderer->forget_what_is_shown();
 }
 
-void Console::send_buffered() {
-    recording_output_.send();
-    if (screen_output_.error == 0 && !screen_output_.bytes.empty()) {
+// A send that took nothing and set no errno refused the bytes all the same.
+template <typename Send>
+void Console::Output::send(Send sent_whole) {
+    if (error == 0 && !bytes.empty()) {
         errno = 0;
-        if (!setup_->send_screen(screen_output_.bytes)) screen_output_.error = errno != 0 ? errno : EIO;
-    }
-    screen_output_.bytes.clear();
-}
-
-// A write that took nothing and set no errno refused the bytes all the same.
-void Console::Output::send() {
-    if (error == 0 && !bytes.empty() && fd >= 0) {
-        errno = 0;
-        if (write_all(fd, bytes) != bytes.size()) error = errno != 0 ? errno : EIO;
+        if (!sent_whole(std::string_view(bytes))) error = errno != 0 ? errno : EIO;
     }
     bytes.clear();
+}
+
+void Console::send_buffered() {
+    send_recording();
+    screen_output_.send([this](std::string_view bytes) { return setup_->send_screen(bytes); });
+}
+
+void Console::send_recording() {
+    recording_output_.send(
+        [fd = setup_->recording_fd](std::string_view bytes) { return write_all(fd, bytes) == bytes.size(); });
 }
 
 void Console::write_text(const ScreenText& text) {
     if (screen_) screen_->write(text);
     if (!recording_) return;
     recording_->write_text(text);
-    if (!recording_is_device_ && recording_output_.bytes.size() >= recording_buffer_size) recording_output_.send();
+    if (!recording_is_device_ && recording_output_.bytes.size() >= recording_buffer_size) send_recording();
 }
 
 void Console::clear_screen() {

@@ -120,15 +120,17 @@ private:
     void show();
     void redraw();
     void send_buffered();
+    void send_recording();
 
     static constexpr std::size_t recording_buffer_size = 4096;
 
     // A buffer sent whole, until a send fails: then nothing more goes there.
     struct Output {
-        int fd = -1;
         std::string bytes;
         int error = 0;  // the errno of the send that failed
-        void send();
+        // Hands the bytes to `sent_whole`, which says whether all went out.
+        template <typename Send>
+        void send(Send sent_whole);
     };
 
     Output screen_output_;     // the renderer's bytes, sent through the set-up before each wait

@@ -32,12 +32,11 @@ struct ConsoleSetup {
     // redirected input).
     std::unique_ptr<Screen> screen;
     // The terminal's renderer of the screen, its bytes appended to the
-    // console's screen bytes and sent to screen_fd (a Windows console's
+    // console's screen bytes and handed to send_screen (a Windows console's
     // renderer writes itself); none where no terminal shows the screen.
     // The screen is on the standard output when that is a terminal, else on
     // the terminal that the keys are typed at, if they are.
     std::unique_ptr<Renderer> renderer;
-    int screen_fd = -1;
     // The recording of the texts, on a standard output that is no terminal:
     // a file, a pipe or a device; -1 when the standard output shows the
     // screen.
@@ -55,10 +54,12 @@ struct ConsoleSetup {
     // Whether the screen may be drawn now: not while the program runs in
     // the background of its terminal, whose screen belongs to another.
     virtual bool screen_is_ours() const { return true; }
-    // Sends the renderer's bytes to screen_fd: false when not all went out.
-    // A door's caller's line sends them its own way, and a POSIX terminal
-    // as far as it takes them, the rest during the waits for input.
-    virtual bool send_screen(std::string_view bytes);
+    // Sends the renderer's bytes: false when not all went out.  Each set-up
+    // whose renderer makes bytes sends them its own way: a POSIX terminal
+    // as far as it takes them, the rest during the waits for input; a
+    // door's caller's line; a page's terminal.  A renderer that writes
+    // itself makes none.
+    virtual bool send_screen(std::string_view) { return true; }
     // Whether bytes of an earlier screen wait to be sent: a newer screen
     // goes once they are out.
     virtual bool screen_busy() const { return false; }
@@ -69,9 +70,10 @@ struct ConsoleSetup {
     virtual bool settle_screen() { return false; }
     // Whether the input ended because the time allowed for it ran out.
     virtual bool time_is_up() const { return false; }
-    // Hands a screen reader the console's words (Console::say).  Only a web
-    // page's terminal has one beside the screen; a terminal's own reader
-    // reads the screen.
+    // Hands a screen reader the console's words (Console::say), in the
+    // terminal's character set (names_typed_in).  Only a web page's
+    // terminal has one beside the screen; a terminal's own reader reads the
+    // screen.
     virtual void say(std::string_view) {}
 };
 

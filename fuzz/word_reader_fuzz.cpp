@@ -1,7 +1,8 @@
 // Any bytes as a redirected input, its keys bytes or UTF-8 characters: a
-// title key, then words until the input has ended.  Each word must be the start of the next run of word bytes in
-// the input, cut to its room, and the input must end where the words do.
-// The first, a file name, must be said to be cut exactly where it was.
+// title key, then words until the input has ended.  Each word must be the
+// start of the next run of word bytes in the input, cut to its room, and
+// the input must end where the words do.  The first, a file name, must be
+// said to be cut exactly where it was.
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -9,7 +9,8 @@ std::optional<Key> DecodedKeys::next_key() {
         if (queue_.bytes().empty()) {
             // The rest of an escape string comes at once, or never.
             std::optional<milliseconds> limit;
-            if (decoder_.inside_escape_string()) limit = std::max(milliseconds(0), escape_wait_ - queue_.silence());
+            if (decoder_.inside_escape_string())
+                limit = std::max(milliseconds(0), decoder_.escape_wait() - queue_.silence());
             if (!queue_.fill(limit)) {
                 if (queue_.ended()) return std::nullopt;
                 if (limit) decoder_.silence_came();
@@ -17,7 +18,7 @@ std::optional<Key> DecodedKeys::next_key() {
             }
         }
         // Once the input has ended, nothing more is coming to decide a key.
-        const milliseconds silence = queue_.ended() ? escape_wait_ : queue_.silence();
+        const milliseconds silence = queue_.ended() ? decoder_.escape_wait() : queue_.silence();
         const DecodedKey decoded = decoder_.decode(queue_.bytes(), silence);
         switch (decoded.outcome) {
         case DecodedKey::Outcome::key: queue_.drop(decoded.length); return decoded.key;

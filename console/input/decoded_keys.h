@@ -6,7 +6,6 @@
 // silence that tells a lone Escape from a key's string is measured from
 // the last bytes that came.
 
-#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -17,13 +16,12 @@
 class DecodedKeys final : public KeySource {
 public:
     DecodedKeys(std::unique_ptr<ByteSource> source, WaitHooks hooks, KeyDecoder::Settings settings)
-        : queue_(std::move(source), std::move(hooks)), escape_wait_(settings.escape_wait), decoder_(settings) {}
+        : queue_(std::move(source), std::move(hooks)), decoder_(settings) {}
 
     std::optional<Key> next_key() override;
     int error() const override { return queue_.error(); }
 
 private:
     ByteQueue queue_;
-    std::chrono::milliseconds escape_wait_;
     KeyDecoder decoder_;
 };

@@ -7,8 +7,9 @@
 // keys keep their meaning in a line.  What was typed ahead waits in the
 // source, and is echoed when a line takes it.  Ctrl-L at any wait draws the
 // screen anew: in a line it is that key, not the white space FF that the
-// same byte is in a redirected input.  Ctrl-D ends the input on a line that
-// holds no word.
+// same byte is in a redirected input.  The terminal's end-of-file key
+// (Ctrl-D; a Windows console's Ctrl-Z) ends the input on a line that holds
+// no word.
 
 #include <cstddef>
 #include <memory>

@@ -32,13 +32,14 @@
 
 class LineEditor {
 public:
+    static constexpr std::size_t no_room_limit = static_cast<std::size_t>(-1);
+    // Linux's line discipline holds 4095 characters and the line's end.
+    static constexpr std::size_t longest_line = 4095;
+
     // Starts a line at the screen's cursor, in its current attribute.  What
     // the screen shows under the line is kept, so that a character taken
     // back shows it again (the "]" of a skill box comes back after a
     // Backspace).
-    static constexpr std::size_t no_room_limit = static_cast<std::size_t>(-1);
-    // Linux's line discipline holds 4095 characters and the line's end.
-    static constexpr std::size_t longest_line = 4095;
     explicit LineEditor(Screen& screen, std::size_t first_word_room = no_room_limit);
 
     // One key: a CP437 character code, or 0 and a scan code for an

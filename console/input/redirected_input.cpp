@@ -27,13 +27,7 @@ Key RedirectedInput::next_key() {
             ended_ = true;
             return {pc_keys::escape};
         }
-        if (*byte >= 0x80) {
-            const std::size_t length = key_length(*byte);
-            const cp437::Utf8Character typed = cp437::first_utf8_character(text_of(bytes_.bytes()));
-            bytes_.drop(length);
-            if (length == 1) return {*byte};
-            return {cp437::from_unicode(typed.code_point).value_or('?')};
-        }
+        if (*byte >= 0x80) return key_past_ascii(*byte);
         bytes_.drop(1);
         if (line_ends_.second_half(*byte)) continue;
         // A NUL is Ctrl-2, which the PC gives as an extended key of its own.
@@ -42,18 +36,22 @@ Key RedirectedInput::next_key() {
     }
 }
 
-// The bytes of the key that starts with a byte past ASCII: a whole UTF-8
-// character's where the keys are written so, else that byte alone.  The
+// The key that starts with a byte past ASCII: a whole UTF-8 character, as
+// its CP437 code, where the keys are written so, else that byte alone.  The
 // character's rest is waited for only as far as its first byte says.
-std::size_t RedirectedInput::key_length(unsigned char first) {
+Key RedirectedInput::key_past_ascii(unsigned char first) {
     if (!utf8_) utf8_ = keys_in_utf8_ && keys_in_utf8_();
-    if (!*utf8_ || first < 0x80) return 1;
-    for (std::size_t wanted = 2;; ++wanted) {
+    for (std::size_t wanted = 2; *utf8_; ++wanted) {
         const auto ahead = bytes_.ahead(wanted);
         const cp437::Utf8Character typed = cp437::first_utf8_character(text_of(ahead));
-        if (typed.status == cp437::Utf8Character::Status::whole) return typed.length;
-        if (typed.status == cp437::Utf8Character::Status::invalid || ahead.size() < wanted) return 1;
+        if (typed.status == cp437::Utf8Character::Status::whole) {
+            bytes_.drop(typed.length);
+            return {cp437::from_unicode(typed.code_point).value_or('?')};
+        }
+        if (typed.status == cp437::Utf8Character::Status::invalid || ahead.size() < wanted) break;
     }
+    bytes_.drop(1);
+    return {first};
 }
 
 void RedirectedInput::skip_byte_order_mark() {

@@ -36,7 +36,7 @@ private:
     Key next_key() override;
     std::size_t next_word(std::span<char> destination, Holding holding) override;
     void skip_byte_order_mark();
-    std::size_t key_length(unsigned char first);
+    Key key_past_ascii(unsigned char first);
 
     ByteQueue bytes_;
     KeysInUtf8 keys_in_utf8_;

@@ -71,6 +71,8 @@ public:
     // bytes is not empty; silence is the time since its last byte arrived.
     DecodedKey decode(std::span<const unsigned char> bytes, std::chrono::milliseconds silence);
 
+    std::chrono::milliseconds escape_wait() const { return settings_.escape_wait; }
+
     // Whether the bytes taken so far end inside an escape string.
     bool inside_escape_string() const { return skipping_ != Skipping::nothing; }
     // Nothing came within the escape wait after the last byte: the string

@@ -99,7 +99,7 @@ std::optional<Key> pc_key_of(const WindowsKeyEvent& event) {
     }
     const unsigned modifiers = modifiers_of(event.control_keys);
     if (is_keypad_digit_with_alt(event, modifiers)) return std::nullopt;
-    if (auto key = extended_key_of(event.virtual_key)) return extended(pc_keys::scan_code_of(*key, modifiers));
+    if (auto key = extended_key_of(event.virtual_key)) return pc_keys::extended_key(*key, modifiers);
 
     // Wine 8 gives Escape without its character.
     if (event.virtual_key == virtual_key::escape) return character(pc_keys::escape);

@@ -165,10 +165,7 @@ struct PosixConsoleSetup final : ConsoleSetup {
         std::optional<TerminalProfile> profile;
         if (environment) profile = profile_for_term(*environment, line_of(terminal_mode, screen_terminal));
         if (screen_terminal >= 0 || input_is_terminal) screen = std::make_unique<Screen>();
-        if (screen_terminal >= 0) {
-            screen_fd = screen_terminal;
-            renderer = profile->renderer(screen_bytes, watched_window_size(screen_terminal));
-        }
+        if (screen_terminal >= 0) renderer = profile->renderer(screen_bytes, watched_window_size(screen_terminal));
         if (!output_is_terminal) {
             recording_fd = output_fd;
             recording_is_device = is_character_device(output_fd);

@@ -29,15 +29,13 @@
 bool in_background_of(int terminal);
 
 // The same, as last asked: asked again after a signal that can change it
-// (a continue, a stop), after forget(), and at each look while the program
-// runs in the background, where only a look tells that the foreground was
-// given back without a continue.
+// (a continue, a stop), and at each look while the program runs in the
+// background, where only a look tells that the foreground was given back
+// without a continue.
 class Foreground {
 public:
     explicit Foreground(int terminal) : terminal_(terminal) {}
     bool in_background();
-    // Something said that the answer may be another (a read's input error).
-    void forget() { asked_ = false; }
 
 private:
     int terminal_;

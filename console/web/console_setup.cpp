@@ -19,7 +19,7 @@
 namespace {
 
 struct WebConsoleSetup final : ConsoleSetup {
-    WebConsoleSetup(std::string& out, WaitHooks hooks) : codeset_(profile_for_page().codeset) {
+    WebConsoleSetup(std::string& out, WaitHooks hooks) {
         // The runtime starts with a umask of 0777, which would give the
         // application file no rights at all, and the page could not read
         // it back to offer it.
@@ -39,18 +39,7 @@ struct WebConsoleSetup final : ConsoleSetup {
         return true;
     }
 
-    void say(std::string_view words) override {
-        std::string encoded;
-        for (const char c : words) {
-            const auto character = static_cast<unsigned char>(c);
-            if (character < 128) encoded += c;
-            else encoded += codeset_.encode(character);
-        }
-        page_terminal::say(encoded);
-    }
-
-private:
-    const Codeset codeset_;
+    void say(std::string_view words) override { page_terminal::say(words); }
 };
 
 }  // namespace
