@@ -108,45 +108,38 @@ struct LayoutRoom {
 
 namespace text_layout {
 
-// The text's steps, to found(step), as Screen would carry the text out.
+// The text's steps, to found(step), as Screen would carry the text out:
+// read as Screen reads it, whole.
 template <typename Found>
 constexpr void read_steps(std::string_view text, Found found) {
-    constexpr char ESC = '\033';
-    constexpr std::size_t longest_parameters = 16;  // as ScreenTextReader keeps them
-    auto is_final_byte = [](char c) { return c >= 0x40 && c <= 0x7E; };
     auto count = [](int value) { return static_cast<std::uint16_t>(value > 999 ? 999 : value); };
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t start = at;
-        while (at < text.size() && text[at] != ESC) ++at;
-        if (at > start)
-            found(TextStep::of(TextStep::Kind::characters, static_cast<std::uint16_t>(start),
-                               static_cast<std::uint16_t>(at - start)));
-        if (at == text.size()) return;
-        if (++at == text.size()) throw std::logic_error("a screen text ends inside a sequence");
-        if (text[at++] != '[') continue;  // ESC and the byte after it make nothing
-        const std::size_t parameters_start = at;
-        while (at < text.size() && !is_final_byte(text[at])) ++at;
-        if (at == text.size()) throw std::logic_error("a screen text ends inside a sequence");
-        const std::string_view parameters = text.substr(
-            parameters_start, at - parameters_start < longest_parameters ? at - parameters_start : longest_parameters);
-        switch (text[at++]) {
-        case 'm': found(TextStep::of(ColourChange::of_sgr(parameters))); break;
-        case 'C': found(TextStep::of(TextStep::Kind::forward, count(first_parameter(parameters, 1)))); break;
-        case 'D': found(TextStep::of(TextStep::Kind::back, count(first_parameter(parameters, 1)))); break;
-        case 'H':
-        case 'f': {
-            int row = 1, column = 1, seen = 0;
-            for_each_parameter(parameters, [&](int value) { (seen++ == 0 ? row : column) = value < 1 ? 1 : value; });
-            found(TextStep::of(TextStep::Kind::position, count(row), count(column)));
-            break;
-        }
-        case 'J':
-            if (first_parameter(parameters, 0) == 2) found(TextStep::of(TextStep::Kind::erase));
-            break;
-        default: break;  // no sequence of the screens
-        }
-    }
+    ScreenTextReader reader;
+    reader.read(
+        text,
+        [&](std::string_view run) {
+            found(TextStep::of(TextStep::Kind::characters, static_cast<std::uint16_t>(run.data() - text.data()),
+                               static_cast<std::uint16_t>(run.size())));
+        },
+        [&](char final_byte, std::string_view parameters) {
+            switch (final_byte) {
+            case 'm': found(TextStep::of(ColourChange::of_sgr(parameters))); break;
+            case 'C': found(TextStep::of(TextStep::Kind::forward, count(first_parameter(parameters, 1)))); break;
+            case 'D': found(TextStep::of(TextStep::Kind::back, count(first_parameter(parameters, 1)))); break;
+            case 'H':
+            case 'f': {
+                int row = 1, column = 1, seen = 0;
+                for_each_parameter(parameters,
+                                   [&](int value) { (seen++ == 0 ? row : column) = value < 1 ? 1 : value; });
+                found(TextStep::of(TextStep::Kind::position, count(row), count(column)));
+                break;
+            }
+            case 'J':
+                if (first_parameter(parameters, 0) == 2) found(TextStep::of(TextStep::Kind::erase));
+                break;
+            default: break;  // no sequence of the screens
+            }
+        });
+    if (!reader.at_rest()) throw std::logic_error("a screen text ends inside a sequence");
 }
 
 }  // namespace text_layout
