@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -108,11 +109,32 @@ struct LayoutRoom {
 
 namespace text_layout {
 
+// What a control sequence does to the screen: the one reading of it, for a
+// text laid out and for one that Screen reads as it runs; none for a
+// sequence that no screen uses.
+constexpr std::optional<TextStep> step_of(char final_byte, std::string_view parameters) {
+    auto count = [](int value) { return static_cast<std::uint16_t>(value > 999 ? 999 : value); };
+    switch (final_byte) {
+    case 'm': return TextStep::of(ColourChange::of_sgr(parameters));
+    case 'C': return TextStep::of(TextStep::Kind::forward, count(first_parameter(parameters, 1)));
+    case 'D': return TextStep::of(TextStep::Kind::back, count(first_parameter(parameters, 1)));
+    case 'H':
+    case 'f': {
+        int row = 1, column = 1, seen = 0;
+        for_each_parameter(parameters, [&](int value) { (seen++ == 0 ? row : column) = value < 1 ? 1 : value; });
+        return TextStep::of(TextStep::Kind::position, count(row), count(column));
+    }
+    case 'J':
+        if (first_parameter(parameters, 0) == 2) return TextStep::of(TextStep::Kind::erase);
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
 // The text's steps, to found(step), as Screen would carry the text out:
 // read as Screen reads it, whole.
 template <typename Found>
 constexpr void read_steps(std::string_view text, Found found) {
-    auto count = [](int value) { return static_cast<std::uint16_t>(value > 999 ? 999 : value); };
     ScreenTextReader reader;
     reader.read(
         text,
@@ -121,23 +143,7 @@ constexpr void read_steps(std::string_view text, Found found) {
                                static_cast<std::uint16_t>(run.size())));
         },
         [&](char final_byte, std::string_view parameters) {
-            switch (final_byte) {
-            case 'm': found(TextStep::of(ColourChange::of_sgr(parameters))); break;
-            case 'C': found(TextStep::of(TextStep::Kind::forward, count(first_parameter(parameters, 1)))); break;
-            case 'D': found(TextStep::of(TextStep::Kind::back, count(first_parameter(parameters, 1)))); break;
-            case 'H':
-            case 'f': {
-                int row = 1, column = 1, seen = 0;
-                for_each_parameter(parameters,
-                                   [&](int value) { (seen++ == 0 ? row : column) = value < 1 ? 1 : value; });
-                found(TextStep::of(TextStep::Kind::position, count(row), count(column)));
-                break;
-            }
-            case 'J':
-                if (first_parameter(parameters, 0) == 2) found(TextStep::of(TextStep::Kind::erase));
-                break;
-            default: break;  // no sequence of the screens
-            }
+            if (const std::optional<TextStep> step = step_of(final_byte, parameters)) found(*step);
         });
     if (!reader.at_rest()) throw std::logic_error("a screen text ends inside a sequence");
 }
