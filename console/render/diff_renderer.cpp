@@ -37,21 +37,6 @@ bool looks_blank_on_black(const Cell& cell) { return is_blank(cell) && backgroun
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// Extent
-// ---------------------------------------------------------------------------
-
-WindowSize extent_of(const Screen& screen) {
-    WindowSize extent{screen.cursor_column(), screen.cursor_row()};
-    for (int row = 1; row <= Screen::height; ++row)
-        for (int column = 1; column <= Screen::width; ++column)
-            if (!looks_blank_on_black(screen.cell(column, row))) {
-                extent.columns = std::max(extent.columns, column);
-                extent.rows = std::max(extent.rows, row);
-            }
-    return extent;
-}
-
 // Each row that differs from what the last update saw is seen anew; all of
 // them where the window is not the one the last update drew in.  A row is
 // compared as its bytes, which are the cells'.
@@ -117,6 +102,8 @@ void DiffRenderer::finish() {
 void DiffRenderer::update(const Screen& screen) {
     const WindowSize window = window_size_();
     const Rows changed = see(screen, window);
+    // The smallest window that shows the screen whole: its rightmost and
+    // lowest cell not blank on black, and the cursor.
     WindowSize needed{screen.cursor_column(), screen.cursor_row()};
     for (int row = 1; row <= Screen::height; ++row)
         if (const int last_column = seen_.last_column[static_cast<std::size_t>(row - 1)]) {

@@ -93,7 +93,3 @@ private:
     std::string changes_, drawn_anew_;  // kept from update to update, so that they are allocated once
     std::optional<WindowSize> notice_;  // the size that the too-small notice on the window asks for
 };
-
-// The smallest window in which the screen shows whole: its rightmost and
-// lowest cell that is not blank on black, and the cursor.
-WindowSize extent_of(const Screen& screen);
