@@ -31,7 +31,6 @@ inline constexpr char SGR = 'm';  // select graphic rendition
 
 inline constexpr std::string_view SGR_reset = "\033[0m";
 inline constexpr std::string_view ED_whole_screen = "\033[2J";
-inline constexpr std::string_view cursor_home = "\033[H";
 
 // The parameters of SGR that the screens' colours take.
 namespace sgr {
