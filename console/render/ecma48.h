@@ -82,13 +82,6 @@ public:
 protected:
     ~Dialect() = default;
 
-    // CUB, or BS for each cell where that is shorter: the echo of a
-    // Backspace, "\b \b", as a terminal's own.
-    static void move_back_by_backspaces(std::string& out, int cells) {
-        if (cells < 4) out.append(static_cast<std::size_t>(cells), BS);
-        else append_sequence(out, cells, CUB);
-    }
-
 private:
     static constexpr auto moves = std::to_array<char>({CUU, CUD, CUF, CUB});
     static_assert(moves.size() == static_cast<std::size_t>(Direction::back) + 1);
