@@ -121,6 +121,7 @@ void DiffRenderer::update(const Screen& screen) {
     // What changed, or everything on an erased window: whichever is shorter
     // (a new screen mostly blanks the old one).  The drawing anew is made
     // only where the changes are longer than the least it could take.
+    std::optional<Terminal> after_changes;
     if (terminal_.known) {
         const int column_before = terminal_.cursor_column, row_before = terminal_.cursor_row;
         const std::optional<std::uint8_t> attribute_before = terminal_.attribute;
@@ -131,25 +132,20 @@ void DiffRenderer::update(const Screen& screen) {
             out_ += changes_;
             return;
         }
-        const Terminal after_changes = terminal_;
+        after_changes = terminal_;
         terminal_.cursor_column = column_before;
         terminal_.cursor_row = row_before;
         terminal_.attribute = attribute_before;
-        drawn_anew_.clear();
-        erase_and_draw(terminal_, screen, columns, rows, drawn_anew_);
-        move_to_cursor(terminal_, screen, drawn_anew_);
-        if (changes_.size() <= drawn_anew_.size()) {
-            terminal_ = after_changes;
-            out_ += changes_;
-        } else {
-            out_ += drawn_anew_;
-        }
-        return;
     }
     drawn_anew_.clear();
     erase_and_draw(terminal_, screen, columns, rows, drawn_anew_);
     move_to_cursor(terminal_, screen, drawn_anew_);
-    out_ += drawn_anew_;
+    if (after_changes && changes_.size() <= drawn_anew_.size()) {
+        terminal_ = *after_changes;
+        out_ += changes_;
+    } else {
+        out_ += drawn_anew_;
+    }
 }
 
 // Where the terminal is not known, whatever it held is put right first.
