@@ -111,7 +111,7 @@ void DiffRenderer::update(const Screen& screen) {
             needed.rows = std::max(needed.rows, row);
         }
     if (window.columns < needed.columns || window.rows < needed.rows) {
-        draw_too_small_notice(needed, window, out_);
+        draw_too_small_notice(needed, window);
         return;
     }
     notice_.reset();
@@ -285,18 +285,17 @@ void DiffRenderer::move_to(Terminal& terminal, int column, int row, std::string&
 // Too small a window
 // ---------------------------------------------------------------------------
 
-void DiffRenderer::draw_too_small_notice(WindowSize needed, WindowSize window, std::string& out) {
+void DiffRenderer::draw_too_small_notice(WindowSize needed, WindowSize window) {
     if (notice_ == needed) return;
     const std::string asked = "needs " + std::to_string(needed.columns) + " x " + std::to_string(needed.rows);
     const auto lines = std::to_array<std::string_view>({"Window too small:", asked});
 
-    Terminal& terminal = terminal_;
-    erase_window(terminal, out);
+    erase_window(terminal_, out_);
     for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < window.rows; ++i) {
-        dialect_.move_to(out, 1, static_cast<int>(i) + 1);
-        out += lines[i].substr(0, static_cast<std::size_t>(std::max(window.columns - 1, 0)));
+        dialect_.move_to(out_, 1, static_cast<int>(i) + 1);
+        out_ += lines[i].substr(0, static_cast<std::size_t>(std::max(window.columns - 1, 0)));
     }
     // What the notice covers is drawn again once the window is large enough.
-    terminal = Terminal{.attribute = terminal.attribute};
+    terminal_ = Terminal{.attribute = terminal_.attribute};
     notice_ = needed;
 }

@@ -74,7 +74,7 @@ private:
     void erase_and_draw(Terminal& terminal, const Screen& screen, int columns, int rows, std::string& out) const;
     void draw_changes(Terminal& terminal, const Screen& screen, Rows changed, int columns, int rows,
                       std::string& out) const;
-    void draw_too_small_notice(WindowSize needed, WindowSize window, std::string& out);
+    void draw_too_small_notice(WindowSize needed, WindowSize window);
     void put_cell(Terminal& terminal, int column, const Cell& cell, int columns, std::string& out) const;
     bool pass_over(Terminal& terminal, const Screen& screen, int column, int row, std::string& out) const;
     void move_to(Terminal& terminal, int column, int row, std::string& out) const;
