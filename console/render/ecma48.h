@@ -16,8 +16,6 @@
 namespace ecma48 {
 
 inline constexpr char BS = '\b';
-inline constexpr char CR = '\r';
-inline constexpr char LF = '\n';
 inline constexpr std::string_view CSI = "\033[";
 
 // The final bytes of the control sequences.
@@ -26,7 +24,6 @@ inline constexpr char CUD = 'B';  // cursor down
 inline constexpr char CUF = 'C';  // cursor forward
 inline constexpr char CUB = 'D';  // cursor back
 inline constexpr char CUP = 'H';  // cursor position: row, column
-inline constexpr char ED = 'J';   // erase in display
 inline constexpr char SGR = 'm';  // select graphic rendition
 
 inline constexpr std::string_view SGR_reset = "\033[0m";
