@@ -187,7 +187,6 @@ public:
     constexpr operator ScreenText() const {
         return {bytes_.data(), text_size_, recorded_size_, step_count_, colour_};
     }
-    constexpr std::string_view text() const { return {bytes_.data(), text_size_}; }
 
 private:
     std::array<char, room.text + room.recorded + room.steps * ScreenText::step_size> bytes_{};
