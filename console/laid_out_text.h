@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -108,45 +109,43 @@ struct LayoutRoom {
 
 namespace text_layout {
 
-// The text's steps, to found(step), as Screen would carry the text out.
+// What a control sequence does to the screen: the one reading of it, for a
+// text laid out and for one that Screen reads as it runs; none for a
+// sequence that no screen uses.
+constexpr std::optional<TextStep> step_of(char final_byte, std::string_view parameters) {
+    auto count = [](int value) { return static_cast<std::uint16_t>(value > 999 ? 999 : value); };
+    switch (final_byte) {
+    case 'm': return TextStep::of(ColourChange::of_sgr(parameters));
+    case 'C': return TextStep::of(TextStep::Kind::forward, count(first_parameter(parameters, 1)));
+    case 'D': return TextStep::of(TextStep::Kind::back, count(first_parameter(parameters, 1)));
+    case 'H':
+    case 'f': {
+        int row = 1, column = 1, seen = 0;
+        for_each_parameter(parameters, [&](int value) { (seen++ == 0 ? row : column) = value < 1 ? 1 : value; });
+        return TextStep::of(TextStep::Kind::position, count(row), count(column));
+    }
+    case 'J':
+        if (first_parameter(parameters, 0) == 2) return TextStep::of(TextStep::Kind::erase);
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+// The text's steps, to found(step), as Screen would carry the text out:
+// read as Screen reads it, whole.
 template <typename Found>
 constexpr void read_steps(std::string_view text, Found found) {
-    constexpr char ESC = '\033';
-    constexpr std::size_t longest_parameters = 16;  // as ScreenTextReader keeps them
-    auto is_final_byte = [](char c) { return c >= 0x40 && c <= 0x7E; };
-    auto count = [](int value) { return static_cast<std::uint16_t>(value > 999 ? 999 : value); };
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t start = at;
-        while (at < text.size() && text[at] != ESC) ++at;
-        if (at > start)
-            found(TextStep::of(TextStep::Kind::characters, static_cast<std::uint16_t>(start),
-                               static_cast<std::uint16_t>(at - start)));
-        if (at == text.size()) return;
-        if (++at == text.size()) throw std::logic_error("a screen text ends inside a sequence");
-        if (text[at++] != '[') continue;  // ESC and the byte after it make nothing
-        const std::size_t parameters_start = at;
-        while (at < text.size() && !is_final_byte(text[at])) ++at;
-        if (at == text.size()) throw std::logic_error("a screen text ends inside a sequence");
-        const std::string_view parameters = text.substr(
-            parameters_start, at - parameters_start < longest_parameters ? at - parameters_start : longest_parameters);
-        switch (text[at++]) {
-        case 'm': found(TextStep::of(ColourChange::of_sgr(parameters))); break;
-        case 'C': found(TextStep::of(TextStep::Kind::forward, count(first_parameter(parameters, 1)))); break;
-        case 'D': found(TextStep::of(TextStep::Kind::back, count(first_parameter(parameters, 1)))); break;
-        case 'H':
-        case 'f': {
-            int row = 1, column = 1, seen = 0;
-            for_each_parameter(parameters, [&](int value) { (seen++ == 0 ? row : column) = value < 1 ? 1 : value; });
-            found(TextStep::of(TextStep::Kind::position, count(row), count(column)));
-            break;
-        }
-        case 'J':
-            if (first_parameter(parameters, 0) == 2) found(TextStep::of(TextStep::Kind::erase));
-            break;
-        default: break;  // no sequence of the screens
-        }
-    }
+    ScreenTextReader reader;
+    reader.read(
+        text,
+        [&](std::string_view run) {
+            found(TextStep::of(TextStep::Kind::characters, static_cast<std::uint16_t>(run.data() - text.data()),
+                               static_cast<std::uint16_t>(run.size())));
+        },
+        [&](char final_byte, std::string_view parameters) {
+            if (const std::optional<TextStep> step = step_of(final_byte, parameters)) found(*step);
+        });
+    if (!reader.at_rest()) throw std::logic_error("a screen text ends inside a sequence");
 }
 
 }  // namespace text_layout
@@ -188,7 +187,6 @@ public:
     constexpr operator ScreenText() const {
         return {bytes_.data(), text_size_, recorded_size_, step_count_, colour_};
     }
-    constexpr std::string_view text() const { return {bytes_.data(), text_size_}; }
 
 private:
     std::array<char, room.text + room.recorded + room.steps * ScreenText::step_size> bytes_{};

@@ -43,27 +43,17 @@ void Screen::move_cursor(int column, int row) {
 void Screen::write(std::string_view text) {
     reader_.read(
         text, [this](std::string_view run) { characters(run); },
-        [this](char final_byte, std::string_view parameters) { control_sequence(final_byte, parameters); });
+        [this](char final_byte, std::string_view parameters) {
+            // A sequence does what the layout of a text with it would do.
+            if (const std::optional<TextStep> step = text_layout::step_of(final_byte, parameters)) carry_out(*step, {});
+        });
 }
 
 // Read when the program was built; a sequence that a text written before
 // left cut goes on in it, as the reader has it.
 void Screen::write(const ScreenText& text) {
     if (!reader_.at_rest()) return write(text.text());
-    for (std::size_t i = 0; i < text.step_count(); ++i) {
-        const TextStep step = text.step(i);
-        switch (step.kind) {
-        case TextStep::Kind::characters: characters(text.text().substr(step.start, step.length)); break;
-        case TextStep::Kind::colour: attribute_ = step.colour(attribute_); break;
-        case TextStep::Kind::forward: cursor_column_ = std::min(width, cursor_column_ + step.start); break;
-        case TextStep::Kind::back: cursor_column_ = std::max(1, cursor_column_ - step.start); break;
-        case TextStep::Kind::position:
-            cursor_row_ = std::min<int>(height, step.start);
-            cursor_column_ = std::min<int>(width, step.length);
-            break;
-        case TextStep::Kind::erase: clear(attribute_); break;
-        }
-    }
+    for (std::size_t i = 0; i < text.step_count(); ++i) carry_out(text.step(i), text.text());
 }
 
 void Screen::characters(std::string_view run) {
@@ -75,24 +65,16 @@ void Screen::characters(std::string_view run) {
     }
 }
 
-void Screen::control_sequence(char final_byte, std::string_view parameters) {
-    switch (final_byte) {
-    case 'm': attribute_ = after_sgr(attribute_, parameters); break;
-    case 'C': cursor_column_ = std::min(width, cursor_column_ + first_parameter(parameters, 1)); break;
-    case 'D': cursor_column_ = std::max(1, cursor_column_ - first_parameter(parameters, 1)); break;
-    case 'H':
-    case 'f': {
-        int row = 1, column = 1, seen = 0;
-        for_each_parameter(parameters, [&](int value) {
-            (seen++ == 0 ? row : column) = std::max(1, value);
-        });
-        cursor_row_ = std::min(height, row);
-        cursor_column_ = std::min(width, column);
+void Screen::carry_out(const TextStep& step, std::string_view text) {
+    switch (step.kind) {
+    case TextStep::Kind::characters: characters(text.substr(step.start, step.length)); break;
+    case TextStep::Kind::colour: attribute_ = step.colour(attribute_); break;
+    case TextStep::Kind::forward: cursor_column_ = std::min(width, cursor_column_ + step.start); break;
+    case TextStep::Kind::back: cursor_column_ = std::max(1, cursor_column_ - step.start); break;
+    case TextStep::Kind::position:
+        cursor_row_ = std::min<int>(height, step.start);
+        cursor_column_ = std::min<int>(width, step.length);
         break;
-    }
-    case 'J':
-        if (first_parameter(parameters, 0) == 2) clear(attribute_);
-        break;
-    default: break;  // no sequence of the screens
+    case TextStep::Kind::erase: clear(attribute_); break;
     }
 }

@@ -17,6 +17,7 @@
 #include "console/screen_text.h"
 
 class ScreenText;
+struct TextStep;
 
 // ---------------------------------------------------------------------------
 // PC attributes
@@ -127,7 +128,8 @@ private:
     }
     void scroll_up();
     void characters(std::string_view run);
-    void control_sequence(char final_byte, std::string_view parameters);
+    // `text` is the one whose step it is, for a run of its characters.
+    void carry_out(const TextStep& step, std::string_view text);
 
     std::array<Cell, width * height> cells_{};
     int cursor_column_ = 1;

@@ -21,10 +21,10 @@ public:
     // Calls characters(run) for each run of bytes outside a sequence, and
     // sequence(final_byte, parameters) at the end of each sequence.
     template <typename Characters, typename Sequence>
-    void read(std::string_view text, Characters characters, Sequence sequence);
+    constexpr void read(std::string_view text, Characters characters, Sequence sequence);
 
     // Whether no sequence that a text began waits for its end.
-    bool at_rest() const { return state_ == State::ground; }
+    constexpr bool at_rest() const { return state_ == State::ground; }
 
     friend bool operator==(const ScreenTextReader& a, const ScreenTextReader& b) {
         return a.state_ == b.state_ && a.parameters() == b.parameters();
@@ -36,7 +36,7 @@ private:
     static constexpr std::size_t longest_parameters = 16;
 
     static constexpr bool is_final_byte(char c) { return c >= 0x40 && c <= 0x7E; }
-    std::string_view parameters() const { return {parameters_.data(), parameter_count_}; }
+    constexpr std::string_view parameters() const { return {parameters_.data(), parameter_count_}; }
 
     enum class State : std::uint8_t { ground, escape, control_sequence };
     State state_ = State::ground;
@@ -46,7 +46,7 @@ private:
 };
 
 template <typename Characters, typename Sequence>
-void ScreenTextReader::read(std::string_view text, Characters characters, Sequence sequence) {
+constexpr void ScreenTextReader::read(std::string_view text, Characters characters, Sequence sequence) {
     std::size_t at = 0;
     // The rest of a sequence that the text before began.
     if (state_ == State::escape && at < text.size()) {

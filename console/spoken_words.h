@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "console/laid_out_text.h"
@@ -30,8 +31,13 @@ namespace spoken_words {
 
 class Rows {
 public:
+    // Read as Screen reads it, a sequence cut between two texts as one.
     constexpr void read(std::string_view text) {
-        for (const char c : text) take(c);
+        reader_.read(
+            text, [this](std::string_view run) { characters(run); },
+            [this](char final_byte, std::string_view parameters) {
+                if (const std::optional<TextStep> step = text_layout::step_of(final_byte, parameters)) act(*step);
+            });
     }
 
     // The words of the rows read, once the last has ended.
@@ -47,49 +53,28 @@ private:
     static constexpr std::size_t width = 80;
     static constexpr std::size_t tab_width = 8;
     static constexpr std::size_t longest = 512;
-    static constexpr std::size_t most_parameters = 2;
 
-    constexpr void take(char c) {
-        switch (state_) {
-        case State::ground:
-            if (c == '\033') state_ = State::escape;
-            else if (c == '\n') new_row(row_ < 0 ? row_ : row_ + 1);
+    constexpr void characters(std::string_view run) {
+        for (const char c : run) {
+            if (c == '\n') new_row(row_ < 0 ? row_ : row_ + 1);
             else if (c == '\r') column_ = 0;
             else if (c == '\t') column_ = std::min(width, (column_ / tab_width + 1) * tab_width);
             else if (static_cast<unsigned char>(c) >= ' ') put(c);
-            return;
-        case State::escape:
-            state_ = c == '[' ? State::sequence : State::ground;
-            parameters_ = {};
-            count_ = 1;
-            return;
-        case State::sequence:
-            if (c >= '0' && c <= '9') {
-                if (count_ <= most_parameters) parameters_[count_ - 1] = parameters_[count_ - 1] * 10 + (c - '0');
-            } else if (c == ';') {
-                ++count_;
-            } else if (c >= 0x40 && c <= 0x7E) {
-                state_ = State::ground;
-                act(c);
-            }
-            return;
         }
     }
 
-    // The sequences that move the cursor or clear; colours say nothing.
-    constexpr void act(char final_byte) {
-        const std::size_t n = std::max<std::size_t>(parameters_[0], 1);
-        switch (final_byte) {
-        case 'C': column_ = std::min(width, column_ + n); break;
-        case 'D': column_ -= std::min(column_, n); break;
-        case 'H': case 'f': {
-            const int row = static_cast<int>(n);
-            if (row != row_) new_row(row);
-            column_ = std::min(width, std::max<std::size_t>(parameters_[1], 1)) - 1;
+    // The steps that move the cursor or clear; colours say nothing.
+    constexpr void act(const TextStep& step) {
+        switch (step.kind) {
+        case TextStep::Kind::forward: column_ = std::min(width, column_ + step.start); break;
+        case TextStep::Kind::back: column_ -= std::min<std::size_t>(column_, step.start); break;
+        case TextStep::Kind::position:
+            if (step.start != row_) new_row(step.start);
+            column_ = std::min<std::size_t>(width, step.length) - 1;
             break;
-        }
-        case 'J': new_row(row_); break;
-        default: break;
+        case TextStep::Kind::erase: new_row(row_); break;
+        case TextStep::Kind::characters:
+        case TextStep::Kind::colour: break;
         }
     }
 
@@ -120,10 +105,7 @@ private:
         used_ = 0;
     }
 
-    enum class State { ground, escape, sequence };
-    State state_ = State::ground;
-    std::array<std::size_t, most_parameters> parameters_{};
-    std::size_t count_ = 0;
+    ScreenTextReader reader_;
 
     std::array<char, width> cells_{};
     std::size_t used_ = 0;

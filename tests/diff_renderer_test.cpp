@@ -319,10 +319,6 @@ TEST(DiffRenderer, ATooSmallWindowShowsTheSizeNeededUntilItIsLargeEnough) {
     terminal.renderer().forget_what_is_shown();
     terminal.show(screen);
     EXPECT_EQ(terminal.difference(screen), "");
-
-    const WindowSize extent = extent_of(screen);
-    EXPECT_EQ(extent.columns, 64);
-    EXPECT_EQ(extent.rows, 20);
 }
 
 // What another writer may leave behind: attributes, another character set,

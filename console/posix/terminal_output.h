@@ -26,9 +26,9 @@
 class TerminalOutput final : public WaitingOutput {
 public:
     // The screen's terminal as the program was given it, and the same one
-    // opened anew by the program, non-blocking, which it then owns; -1:
-    // opened anew here where it can be.
-    explicit TerminalOutput(int shared, int own = -1);
+    // opened anew, non-blocking (open_terminal_anew), which it then owns;
+    // -1 for the one that there is not.
+    TerminalOutput(int shared, int own);
     ~TerminalOutput();
     TerminalOutput(const TerminalOutput&) = delete;
     TerminalOutput& operator=(const TerminalOutput&) = delete;

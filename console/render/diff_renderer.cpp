@@ -37,21 +37,6 @@ bool looks_blank_on_black(const Cell& cell) { return is_blank(cell) && backgroun
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// Extent
-// ---------------------------------------------------------------------------
-
-WindowSize extent_of(const Screen& screen) {
-    WindowSize extent{screen.cursor_column(), screen.cursor_row()};
-    for (int row = 1; row <= Screen::height; ++row)
-        for (int column = 1; column <= Screen::width; ++column)
-            if (!looks_blank_on_black(screen.cell(column, row))) {
-                extent.columns = std::max(extent.columns, column);
-                extent.rows = std::max(extent.rows, row);
-            }
-    return extent;
-}
-
 // Each row that differs from what the last update saw is seen anew; all of
 // them where the window is not the one the last update drew in.  A row is
 // compared as its bytes, which are the cells'.
@@ -117,6 +102,8 @@ void DiffRenderer::finish() {
 void DiffRenderer::update(const Screen& screen) {
     const WindowSize window = window_size_();
     const Rows changed = see(screen, window);
+    // The smallest window that shows the screen whole: its rightmost and
+    // lowest cell not blank on black, and the cursor.
     WindowSize needed{screen.cursor_column(), screen.cursor_row()};
     for (int row = 1; row <= Screen::height; ++row)
         if (const int last_column = seen_.last_column[static_cast<std::size_t>(row - 1)]) {
@@ -124,7 +111,7 @@ void DiffRenderer::update(const Screen& screen) {
             needed.rows = std::max(needed.rows, row);
         }
     if (window.columns < needed.columns || window.rows < needed.rows) {
-        draw_too_small_notice(needed, window, out_);
+        draw_too_small_notice(needed, window);
         return;
     }
     notice_.reset();
@@ -134,68 +121,62 @@ void DiffRenderer::update(const Screen& screen) {
     // What changed, or everything on an erased window: whichever is shorter
     // (a new screen mostly blanks the old one).  The drawing anew is made
     // only where the changes are longer than the least it could take.
+    std::optional<Terminal> after_changes;
     if (terminal_.known) {
         const int column_before = terminal_.cursor_column, row_before = terminal_.cursor_row;
         const std::optional<std::uint8_t> attribute_before = terminal_.attribute;
         changes_.clear();
-        draw_changes(terminal_, screen, changed, columns, rows, changes_);
-        move_to_cursor(terminal_, screen, changes_);
+        draw_changes(screen, changed, columns, rows, changes_);
+        move_to_cursor(screen, changes_);
         if (changes_.size() <= least_drawing_anew(columns, rows)) {
             out_ += changes_;
             return;
         }
-        const Terminal after_changes = terminal_;
+        after_changes = terminal_;
         terminal_.cursor_column = column_before;
         terminal_.cursor_row = row_before;
         terminal_.attribute = attribute_before;
-        drawn_anew_.clear();
-        erase_and_draw(terminal_, screen, columns, rows, drawn_anew_);
-        move_to_cursor(terminal_, screen, drawn_anew_);
-        if (changes_.size() <= drawn_anew_.size()) {
-            terminal_ = after_changes;
-            out_ += changes_;
-        } else {
-            out_ += drawn_anew_;
-        }
-        return;
     }
     drawn_anew_.clear();
-    erase_and_draw(terminal_, screen, columns, rows, drawn_anew_);
-    move_to_cursor(terminal_, screen, drawn_anew_);
-    out_ += drawn_anew_;
+    erase_and_draw(screen, columns, rows, drawn_anew_);
+    move_to_cursor(screen, drawn_anew_);
+    if (after_changes && changes_.size() <= drawn_anew_.size()) {
+        terminal_ = *after_changes;
+        out_ += changes_;
+    } else {
+        out_ += drawn_anew_;
+    }
 }
 
 // Where the terminal is not known, whatever it held is put right first.
-void DiffRenderer::erase_window(Terminal& terminal, std::string& out) const {
-    if (!terminal.known) {
+void DiffRenderer::erase_window(std::string& out) {
+    if (!terminal_.known) {
         dialect_.reset_to_start(out);
-        terminal.attribute.reset();
+        terminal_.attribute.reset();
     }
-    select(terminal, normal, out);
+    select(normal, out);
     dialect_.erase_window(out);
-    terminal.cells.fill(traits_.erases_in_colour ? blank_on_black : erased_in_default_colours);
-    terminal.cursor_column = terminal.cursor_row = 0;  // some terminals home it, others do not
-    terminal.known = true;
+    terminal_.cells.fill(traits_.erases_in_colour ? blank_on_black : erased_in_default_colours);
+    terminal_.cursor_column = terminal_.cursor_row = 0;  // some terminals home it, others do not
+    terminal_.known = true;
 }
 
-void DiffRenderer::erase_and_draw(Terminal& terminal, const Screen& screen, int columns, int rows,
-                                  std::string& out) const {
-    erase_window(terminal, out);
-    draw_changes(terminal, screen, all_rows, columns, rows, out);
+void DiffRenderer::erase_and_draw(const Screen& screen, int columns, int rows, std::string& out) {
+    erase_window(out);
+    draw_changes(screen, all_rows, columns, rows, out);
 }
 
 // Only the rows that changed: the others look as the terminal shows them.
-void DiffRenderer::draw_changes(Terminal& terminal, const Screen& screen, Rows changed, int columns, int rows,
-                                std::string& out) const {
+void DiffRenderer::draw_changes(const Screen& screen, Rows changed, int columns, int rows, std::string& out) {
     for (int row = 1; row <= rows; ++row) {
         if (!(changed & Rows{1} << (row - 1))) continue;
         for (int column = 1; column <= columns; ++column) {
             const Cell& cell = screen.cell(column, row);
-            Cell& shown = terminal.cells[static_cast<std::size_t>((row - 1) * Screen::width + column - 1)];
+            Cell& shown = terminal_.cells[static_cast<std::size_t>((row - 1) * Screen::width + column - 1)];
             // Most cells are as they were, byte for byte.
             if (cell == shown || looks_the_same(cell, shown)) continue;
-            if (!pass_over(terminal, screen, column, row, out)) move_to(terminal, column, row, out);
-            put_cell(terminal, column, cell, columns, out);
+            if (!pass_over(screen, column, row, out)) move_to(column, row, out);
+            put_cell(column, cell, columns, out);
             shown = cell;
         }
     }
@@ -204,14 +185,14 @@ void DiffRenderer::draw_changes(Terminal& terminal, const Screen& screen, Rows c
 // A few unchanged cells before the next change on the cursor's row are
 // written again where that is shorter than moving over them: blanks on the
 // background in effect, and one-byte characters in the attribute in effect.
-bool DiffRenderer::pass_over(Terminal& terminal, const Screen& screen, int column, int row, std::string& out) const {
+bool DiffRenderer::pass_over(const Screen& screen, int column, int row, std::string& out) {
     constexpr int farthest = 4;
-    if (terminal.cursor_row != row || terminal.cursor_column >= column || column - terminal.cursor_column > farthest ||
-        !terminal.attribute)
+    if (terminal_.cursor_row != row || terminal_.cursor_column >= column ||
+        column - terminal_.cursor_column > farthest || !terminal_.attribute)
         return false;
-    const std::uint8_t attribute = *terminal.attribute;
+    const std::uint8_t attribute = *terminal_.attribute;
     std::string written;
-    for (int between = terminal.cursor_column; between < column; ++between) {
+    for (int between = terminal_.cursor_column; between < column; ++between) {
         const Cell& cell = screen.cell(between, row);
         const std::string_view glyph = glyphs_[cell.character];
         if (is_blank(cell) ? background(cell.attribute) != background(attribute)
@@ -220,40 +201,40 @@ bool DiffRenderer::pass_over(Terminal& terminal, const Screen& screen, int colum
         written += glyph;
     }
     std::string moved;
-    dialect_.move(moved, Direction::forward, column - terminal.cursor_column);
+    dialect_.move(moved, Direction::forward, column - terminal_.cursor_column);
     if (written.size() > moved.size()) return false;
     out += written;
-    terminal.cursor_column = column;
+    terminal_.cursor_column = column;
     return true;
 }
 
 // Over the cells before it on its row too, where writing them is shorter.
-void DiffRenderer::move_to_cursor(Terminal& terminal, const Screen& screen, std::string& out) const {
-    if (!pass_over(terminal, screen, screen.cursor_column(), screen.cursor_row(), out))
-        move_to(terminal, screen.cursor_column(), screen.cursor_row(), out);
+void DiffRenderer::move_to_cursor(const Screen& screen, std::string& out) {
+    if (!pass_over(screen, screen.cursor_column(), screen.cursor_row(), out))
+        move_to(screen.cursor_column(), screen.cursor_row(), out);
 }
 
-void DiffRenderer::put_cell(Terminal& terminal, int column, const Cell& cell, int columns, std::string& out) const {
+void DiffRenderer::put_cell(int column, const Cell& cell, int columns, std::string& out) {
     // A blank's foreground does not show: keep the attribute in effect if
     // it has the right background.
-    if (!(is_blank(cell) && terminal.attribute && background(*terminal.attribute) == background(cell.attribute)))
-        select(terminal, cell.attribute, out);
+    if (!(is_blank(cell) && terminal_.attribute && background(*terminal_.attribute) == background(cell.attribute)))
+        select(cell.attribute, out);
     out += glyphs_[cell.character];
     // In the last column terminals differ: wrap at once, wait, or stay.
-    if (column == columns) terminal.cursor_column = terminal.cursor_row = 0;
-    else ++terminal.cursor_column;
+    if (column == columns) terminal_.cursor_column = terminal_.cursor_row = 0;
+    else ++terminal_.cursor_column;
 }
 
-void DiffRenderer::select(Terminal& terminal, std::uint8_t attribute, std::string& out) const {
-    if (terminal.attribute == attribute) return;
-    dialect_.select(out, terminal.attribute, attribute);
-    terminal.attribute = attribute;
+void DiffRenderer::select(std::uint8_t attribute, std::string& out) {
+    if (terminal_.attribute == attribute) return;
+    dialect_.select(out, terminal_.attribute, attribute);
+    terminal_.attribute = attribute;
 }
 
 // The shortest of: an absolute move; CR, or forward or back on the row; LF
 // or down and then along the row; up and then along the row.
-void DiffRenderer::move_to(Terminal& terminal, int column, int row, std::string& out) const {
-    if (terminal.cursor_column == column && terminal.cursor_row == row) return;
+void DiffRenderer::move_to(int column, int row, std::string& out) {
+    if (terminal_.cursor_column == column && terminal_.cursor_row == row) return;
     std::string best;
     dialect_.move_to(best, column, row);
 
@@ -271,14 +252,14 @@ void DiffRenderer::move_to(Terminal& terminal, int column, int row, std::string&
         if (way.size() < best.size()) best = std::move(way);
     };
 
-    if (terminal.cursor_row > 0) {
-        const int from = terminal.cursor_column;
-        if (terminal.cursor_row == row) {
+    if (terminal_.cursor_row > 0) {
+        const int from = terminal_.cursor_column;
+        if (terminal_.cursor_row == row) {
             std::string way;
             along_the_row(way, from);
             consider(way);
-        } else if (row > terminal.cursor_row) {
-            const int down = row - terminal.cursor_row;
+        } else if (row > terminal_.cursor_row) {
+            const int down = row - terminal_.cursor_row;
             std::string by_line_feeds(static_cast<std::size_t>(down), line_feed);
             along_the_row(by_line_feeds, traits_.line_feed_returns ? 1 : from);
             consider(by_line_feeds);
@@ -288,32 +269,31 @@ void DiffRenderer::move_to(Terminal& terminal, int column, int row, std::string&
             consider(by_moving_down);
         } else {
             std::string by_moving_up;
-            dialect_.move(by_moving_up, Direction::up, terminal.cursor_row - row);
+            dialect_.move(by_moving_up, Direction::up, terminal_.cursor_row - row);
             along_the_row(by_moving_up, from);
             consider(by_moving_up);
         }
     }
     out += best;
-    terminal.cursor_column = column;
-    terminal.cursor_row = row;
+    terminal_.cursor_column = column;
+    terminal_.cursor_row = row;
 }
 
 // ---------------------------------------------------------------------------
 // Too small a window
 // ---------------------------------------------------------------------------
 
-void DiffRenderer::draw_too_small_notice(WindowSize needed, WindowSize window, std::string& out) {
+void DiffRenderer::draw_too_small_notice(WindowSize needed, WindowSize window) {
     if (notice_ == needed) return;
     const std::string asked = "needs " + std::to_string(needed.columns) + " x " + std::to_string(needed.rows);
     const auto lines = std::to_array<std::string_view>({"Window too small:", asked});
 
-    Terminal& terminal = terminal_;
-    erase_window(terminal, out);
+    erase_window(out_);
     for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < window.rows; ++i) {
-        dialect_.move_to(out, 1, static_cast<int>(i) + 1);
-        out += lines[i].substr(0, static_cast<std::size_t>(std::max(window.columns - 1, 0)));
+        dialect_.move_to(out_, 1, static_cast<int>(i) + 1);
+        out_ += lines[i].substr(0, static_cast<std::size_t>(std::max(window.columns - 1, 0)));
     }
     // What the notice covers is drawn again once the window is large enough.
-    terminal = Terminal{.attribute = terminal.attribute};
+    terminal_ = Terminal{.attribute = terminal_.attribute};
     notice_ = needed;
 }

@@ -71,16 +71,15 @@ private:
 
     Rows see(const Screen& screen, WindowSize window);
     std::size_t least_drawing_anew(int columns, int rows) const;
-    void erase_and_draw(Terminal& terminal, const Screen& screen, int columns, int rows, std::string& out) const;
-    void draw_changes(Terminal& terminal, const Screen& screen, Rows changed, int columns, int rows,
-                      std::string& out) const;
-    void draw_too_small_notice(WindowSize needed, WindowSize window, std::string& out);
-    void put_cell(Terminal& terminal, int column, const Cell& cell, int columns, std::string& out) const;
-    bool pass_over(Terminal& terminal, const Screen& screen, int column, int row, std::string& out) const;
-    void move_to(Terminal& terminal, int column, int row, std::string& out) const;
-    void move_to_cursor(Terminal& terminal, const Screen& screen, std::string& out) const;
-    void select(Terminal& terminal, std::uint8_t attribute, std::string& out) const;
-    void erase_window(Terminal& terminal, std::string& out) const;
+    void erase_and_draw(const Screen& screen, int columns, int rows, std::string& out);
+    void draw_changes(const Screen& screen, Rows changed, int columns, int rows, std::string& out);
+    void draw_too_small_notice(WindowSize needed, WindowSize window);
+    void put_cell(int column, const Cell& cell, int columns, std::string& out);
+    bool pass_over(const Screen& screen, int column, int row, std::string& out);
+    void move_to(int column, int row, std::string& out);
+    void move_to_cursor(const Screen& screen, std::string& out);
+    void select(std::uint8_t attribute, std::string& out);
+    void erase_window(std::string& out);
 
     const Dialect& dialect_;
     const Glyphs glyphs_;
@@ -93,7 +92,3 @@ private:
     std::string changes_, drawn_anew_;  // kept from update to update, so that they are allocated once
     std::optional<WindowSize> notice_;  // the size that the too-small notice on the window asks for
 };
-
-// The smallest window in which the screen shows whole: its rightmost and
-// lowest cell that is not blank on black, and the cursor.
-WindowSize extent_of(const Screen& screen);

@@ -16,8 +16,6 @@
 namespace ecma48 {
 
 inline constexpr char BS = '\b';
-inline constexpr char CR = '\r';
-inline constexpr char LF = '\n';
 inline constexpr std::string_view CSI = "\033[";
 
 // The final bytes of the control sequences.
@@ -26,12 +24,10 @@ inline constexpr char CUD = 'B';  // cursor down
 inline constexpr char CUF = 'C';  // cursor forward
 inline constexpr char CUB = 'D';  // cursor back
 inline constexpr char CUP = 'H';  // cursor position: row, column
-inline constexpr char ED = 'J';   // erase in display
 inline constexpr char SGR = 'm';  // select graphic rendition
 
 inline constexpr std::string_view SGR_reset = "\033[0m";
 inline constexpr std::string_view ED_whole_screen = "\033[2J";
-inline constexpr std::string_view cursor_home = "\033[H";
 
 // The parameters of SGR that the screens' colours take.
 namespace sgr {
@@ -82,13 +78,6 @@ public:
 
 protected:
     ~Dialect() = default;
-
-    // CUB, or BS for each cell where that is shorter: the echo of a
-    // Backspace, "\b \b", as a terminal's own.
-    static void move_back_by_backspaces(std::string& out, int cells) {
-        if (cells < 4) out.append(static_cast<std::size_t>(cells), BS);
-        else append_sequence(out, cells, CUB);
-    }
 
 private:
     static constexpr auto moves = std::to_array<char>({CUU, CUD, CUF, CUB});

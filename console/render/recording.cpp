@@ -1,15 +1,10 @@
 #include "console/render/recording.h"
 
 #include <array>
+#include <optional>
 
+#include "console/render/ansi_sys_dialect.h"
 #include "console/render/ecma48.h"
-
-namespace {
-
-using ecma48::append_number;
-namespace sgr = ecma48::sgr;
-
-}  // namespace
 
 void Recording::write_text(const ScreenText& text) {
     out_ += text.recorded();
@@ -17,19 +12,14 @@ void Recording::write_text(const ScreenText& text) {
 }
 
 // A recording clears as the PC's texts do, so that an ANSI viewer replays
-// it: the colour reset, the whole screen erased, the cursor home; then the
-// colour in effect, as the PC's texts say it: "\033[0;1;31;41m".
+// it: in ANSI.SYS's words, the colour reset, the whole screen erased, the
+// cursor home; then the colour in effect, all of it: "\033[0;1;31;41m".
 void Recording::clear_screen() {
-    using namespace pc_colour;
-    out_ += ecma48::SGR_reset;
-    out_ += ecma48::ED_whole_screen;
-    out_ += ecma48::cursor_home;
-    ecma48::Sgr selection(out_);
-    selection << sgr::reset;
-    if (foreground(attribute_) & bright) selection << sgr::bold;
-    selection << sgr::foreground + to_ansi[foreground(attribute_) & 0x07]
-              << sgr::background + to_ansi[background(attribute_)];
-    selection.end();
+    const Dialect& ansi_sys = ansi_sys_dialect();
+    out_ += ansi_sys.attributes_reset();
+    ansi_sys.erase_window(out_);
+    ansi_sys.move_to(out_, 1, 1);
+    ansi_sys.select(out_, std::nullopt, attribute_);
 }
 
 // Both numbers, as the PC's texts write them.  Made whole and appended

@@ -38,10 +38,11 @@ public:
         for (const std::string_view sequence : start) out += sequence;
     }
 
-    // Left by BS where that is shorter; ANSI.SYS's boards' terminals are
-    // not all taken to know it.
+    // Left by a BS a cell where that is shorter than CUB: the echo of a
+    // Backspace, "\b \b", as a terminal's own.  ANSI.SYS's boards'
+    // terminals are not all taken to know BS as a move.
     void move(std::string& out, Direction direction, int cells) const override {
-        if (direction == Direction::back) move_back_by_backspaces(out, cells);
+        if (direction == Direction::back && cells < 4) out.append(static_cast<std::size_t>(cells), ecma48::BS);
         else ecma48::Dialect::move(out, direction, cells);
     }
 
