@@ -40,6 +40,22 @@ std::string farewell(const Screen& screen, std::string_view line_end) {
     return bytes;
 }
 
+// The console's bytes as the caller's line takes them, in one pass: each LF
+// as CR LF, and on telnet each 255 doubled.
+std::string line_bytes(std::string_view bytes, bool telnet) {
+    std::string line;
+    line.reserve(bytes.size() + bytes.size() / 8);
+    for (;;) {
+        const std::size_t line_feed = bytes.find('\n');
+        const std::string_view piece = bytes.substr(0, line_feed);
+        if (telnet) Telnet::append_escaped(line, piece);
+        else line.append(piece);
+        if (line_feed == std::string_view::npos) return line;
+        line += "\r\n";
+        bytes.remove_prefix(line_feed + 1);
+    }
+}
+
 // The caller's bytes in and the screen's out, for the console and its input.
 class CallerLine {
 public:
@@ -56,19 +72,7 @@ public:
 
     ByteSource::Outcome read(std::string& into, std::size_t room, std::optional<milliseconds> limit);
 
-    // The console's bytes: each LF as CR LF, and on telnet each 255 doubled.
-    bool send(std::string_view bytes) {
-        std::string line_bytes;
-        line_bytes.reserve(bytes.size() + bytes.size() / 8);
-        for (char c : bytes) {
-            if (c == '\n') line_bytes += '\r';
-            line_bytes += c;
-        }
-        if (!telnet_) return send_as_is(line_bytes);
-        std::string escaped;
-        Telnet::append_escaped(escaped, line_bytes);
-        return send_as_is(escaped);
-    }
+    bool send(std::string_view bytes) { return send_as_is(line_bytes(bytes, telnet_.has_value())); }
 
     // What a fatal end leaves the caller's screen with, for what is shown now.
     void leave_on_death(const Screen& screen) { connection_->leave_on_death(farewell(screen, "\r\n")); }
@@ -252,9 +256,5 @@ ConsoleOpener caller_console_opener(std::shared_ptr<DoorConnection> connection, 
 }
 
 void tell_caller(DoorConnection& connection, DoorLine::Kind kind, std::string_view line, Clock::time_point until) {
-    std::string bytes;
-    if (kind == DoorLine::Kind::telnet_socket) Telnet::append_escaped(bytes, line);
-    else bytes = line;
-    bytes += "\r\n";
-    connection.send(bytes, until);
+    connection.send(line_bytes(std::string(line) + '\n', kind == DoorLine::Kind::telnet_socket), until);
 }

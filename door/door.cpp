@@ -88,7 +88,10 @@ std::optional<DoorCommand> door_command(std::span<const char* const> arguments) 
 std::variant<ConsoleOpener, int> open_door(std::string_view program, const DoorCommand& command) {
     if (command.wrong) return say(program, usage);
 
-    std::optional<DropFile> drop_file;
+    // Without a drop file, the caller is on the standard input and output
+    // with an ANSI terminal and no end to their time.
+    DropFile caller_file;
+    CallerLimits limits{.idle = command.idle_limit};
     if (command.drop_file) {
         const std::string& path = *command.drop_file;
         const auto format = command.door32 ? DropFileFormat::door32_sys : drop_file_format(path);
@@ -100,11 +103,9 @@ std::variant<ConsoleOpener, int> open_door(std::string_view program, const DoorC
                                             command.standard_line ? LineFrom::standard : LineFrom::drop_file);
         if (const auto* wrong = std::get_if<DropFileError>(&parsed))
             return say(program, path + ": line " + std::to_string(wrong->line) + ": " + std::string(wrong->reason));
-        drop_file = std::get<DropFile>(parsed);
+        caller_file = std::get<DropFile>(parsed);
+        limits.time_up_at = Clock::now() + caller_file.time_left;
     }
-    const DropFile caller_file = drop_file.value_or(DropFile{});
-    CallerLimits limits{.idle = command.idle_limit};
-    if (drop_file) limits.time_up_at = Clock::now() + drop_file->time_left;
 
     // A local log-on: the board's own console, as any run has it.
     if (caller_file.line == DropFile::Line::local_console) {

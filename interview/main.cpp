@@ -1,5 +1,3 @@
-#include <cerrno>
-#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,12 +32,9 @@ constexpr std::string_view usage_rest =
 // 0, or the status of an output that did not take the text, said on
 // standard error.
 int print(std::string_view text) {
-    errno = 0;
-    if (write_all(1, text) == text.size()) return 0;
-    const int error = errno != 0 ? errno : EIO;
-    std::string line(program_name());
-    line.append(": standard output: ").append(std::strerror(error)) += '\n';
-    write_all(2, line);
+    const int error = write_all_error(1, text);
+    if (error == 0) return 0;
+    report_stream_error(program_name(), "standard output", error);
     return exit_status::failed;
 }
 

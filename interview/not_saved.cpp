@@ -1,6 +1,5 @@
 #include "interview/not_saved.h"
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>

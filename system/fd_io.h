@@ -8,6 +8,7 @@
 // descriptors are the C runtime's, written with WriteFile on their handles;
 // read_some is POSIX's alone.
 
+#include <cerrno>
 #include <cstddef>
 #include <string_view>
 #include <sys/types.h>
@@ -15,6 +16,15 @@
 // Writes all of bytes and returns how many went out: fewer only when the
 // descriptor refused the rest.
 std::size_t write_all(int fd, std::string_view bytes);
+
+// The same, for a caller that reports why: 0 once all of bytes went out,
+// or the errno of the write that refused the rest; EIO for a write that
+// took nothing and set none.
+inline int write_all_error(int fd, std::string_view bytes) {
+    errno = 0;
+    if (write_all(fd, bytes) == bytes.size()) return 0;
+    return errno != 0 ? errno : EIO;
+}
 
 // Reads what is there, waiting for at least one byte: the count, 0 at the
 // end of the input, -1 when the read failed.

@@ -12,10 +12,9 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
 #include <thread>
 
+#include "support/board_drop_files.h"
 #include "support/door_caller.h"
 #include "support/example_application.h"
 #include "support/recorded_run.h"
@@ -82,12 +81,6 @@ std::string farewell_below(int lowest_row) {
     std::string bytes = "\033[0m\033[" + std::to_string(std::min(lowest_row + 1, 25)) + ";1H";
     if (lowest_row == 25) bytes += "\r\n";
     return bytes;
-}
-
-std::string board_file(std::string_view path) {
-    std::ifstream file(std::string(APPGEN_DROP_FILES) + "/" + std::string(path), std::ios::binary);
-    EXPECT_TRUE(file) << path;
-    return {std::istreambuf_iterator<char>(file), {}};
 }
 
 class Door : public ::testing::Test {
@@ -553,7 +546,7 @@ TEST_F(Door, EachBoardsDropFileRunsTheDoorAsTheBoardSetsItUp) {
         std::vector<std::string> arguments = board.arguments;
         arguments.push_back(name);
         DoorNode node({.program = appgen_program, .directory = directory.path(), .line = board.line,
-                       .drop_file = name, .drop_file_text = board_file(board.file), .arguments = arguments,
+                       .drop_file = name, .drop_file_text = board_drop_file(board.file), .arguments = arguments,
                        .door_descriptor = 5});
         DoorCaller& caller = node.caller();
         ASSERT_TRUE(caller.wait_until([&] { return caller.text(18).find("GENERAToR v.001") != std::string::npos; }))
@@ -565,7 +558,7 @@ TEST_F(Door, EachBoardsDropFileRunsTheDoorAsTheBoardSetsItUp) {
         caller.type("\x04nc");
         EXPECT_TRUE(exited_with_zero(node.wait_for_exit()));
         EXPECT_EQ(directory.read("app"), record_of({"Nightowl"}));
-        EXPECT_EQ(directory.read(name), board_file(board.file)) << "the board's file as it was";
+        EXPECT_EQ(directory.read(name), board_drop_file(board.file)) << "the board's file as it was";
     }
 }
 
@@ -591,7 +584,7 @@ TEST_F(Door, ADropFileOrCommandLineThatCannotBeUsedIsSaidInOneLine) {
     directory_.write("comm.sys", "9\n5\n38400\nVoRN HQ\n7\nJo\nNightowl\n10\n30\n1\n1\n");
     directory_.write("closed.sys", "2\n99\n38400\nVoRN HQ\n7\nJo\nNightowl\n10\n30\n1\n1\n");
     directory_.write("file.sys", "2\n1\n38400\nVoRN HQ\n7\nJo\nNightowl\n10\n30\n1\n1\n");
-    std::string door_sys = board_file("synchronet/DOOR.SYS");
+    std::string door_sys = board_drop_file("synchronet/DOOR.SYS");
     door_sys.replace(door_sys.find("\n1800\n"), 6, "\nsoon\n");
     directory_.write("DOOR.SYS", door_sys);
     directory_.write("EXITINFO.BBS", "");

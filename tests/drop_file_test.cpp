@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "door/drop_file.h"
+#include "support/board_drop_files.h"
 
 namespace {
 
@@ -16,12 +15,6 @@ using std::chrono::milliseconds;
 using std::chrono::minutes;
 using std::chrono::seconds;
 using Line = DropFile::Line;
-
-std::string fixture(std::string_view path) {
-    std::ifstream file(std::string(APPGEN_DROP_FILES) + "/" + std::string(path), std::ios::binary);
-    EXPECT_TRUE(file) << path;
-    return {std::istreambuf_iterator<char>(file), {}};
-}
 
 struct BoardsFile {
     std::string_view path;
@@ -78,7 +71,7 @@ std::string replaced(const std::string& file, int number, const char* text) {
 }
 
 std::string with_line(std::string_view path, int number, const char* text) {
-    return replaced(fixture(path), number, text);
+    return replaced(board_drop_file(path), number, text);
 }
 
 struct WrongFile {
@@ -105,7 +98,7 @@ TEST(DropFile, TheBoardsFilesGiveTheLineTheTimeAndAnsi) {
     for (const BoardsFile& board : boards_files) {
         SCOPED_TRACE(board.path);
         EXPECT_EQ(drop_file_format(board.path), board.format);
-        const auto parsed = parse_drop_file(board.format, fixture(board.path));
+        const auto parsed = parse_drop_file(board.format, board_drop_file(board.path));
         ASSERT_TRUE(std::holds_alternative<DropFile>(parsed)) << std::get<DropFileError>(parsed).line << ": "
                                                               << std::get<DropFileError>(parsed).reason;
         const DropFile& file = std::get<DropFile>(parsed);
@@ -167,7 +160,7 @@ TEST(DropFile, AWrongFileNamesTheLineThatIsWrong) {
         {"empty", door32_sys, "", 1},
         {"cut short", door32_sys, with_line("mystic/door32.sys", 7, nullptr), 7},
         {"a comm type of 3", door32_sys, with_line("mystic/door32.sys", 1, "3"), 1},
-        {"DOOR.SYS as DOOR32.SYS", door32_sys, fixture("synchronet/DOOR.SYS"), 1},
+        {"DOOR.SYS as DOOR32.SYS", door32_sys, board_drop_file("synchronet/DOOR.SYS"), 1},
         {"a handle of -5", door32_sys, with_line("mystic/door32.sys", 2, "-5"), 2},
         {"a handle too large", door32_sys, with_line("mystic/door32.sys", 2, "99999999999999999999999"), 2},
         {"no minutes", door32_sys, with_line("mystic/door32.sys", 9, ""), 9},
@@ -184,7 +177,7 @@ TEST(DropFile, AWrongFileNamesTheLineThatIsWrong) {
         {"graphics Y", dorinfo_def, with_line("wwiv/dorinfo1.def", 10, "Y"), 10},
         {"minutes in DORINFO1.DEF", dorinfo_def, with_line("wwiv/dorinfo1.def", 12, "29 min"), 12},
         {"CHAIN.TXT of 29 lines", chain_txt, with_line("synchronet/CHAIN.TXT", 30, nullptr), 30},
-        {"DOOR.SYS as CHAIN.TXT", chain_txt, fixture("synchronet/DOOR.SYS"), 1},
+        {"DOOR.SYS as CHAIN.TXT", chain_txt, board_drop_file("synchronet/DOOR.SYS"), 1},
         {"ANSI of 2", chain_txt, with_line("wwiv/chain.txt", 14, "2"), 14},
         {"seconds in CHAIN.TXT", chain_txt, with_line("wwiv/chain.txt", 16, "1800 s"), 16},
         {"a year and a day", chain_txt, with_line("wwiv/chain.txt", 16, "31708800"), 16},

@@ -21,8 +21,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <optional>
-
 #include "system/fatal_signals.h"
 
 namespace {

@@ -531,10 +531,8 @@ int copy_whole(int from, int to) {
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) return errno;
         if (count == 0) return 0;
-        errno = 0;
-        if (write_all(to, std::string_view(buffer.data(), static_cast<std::size_t>(count))) !=
-            static_cast<std::size_t>(count))
-            return errno != 0 ? errno : EIO;
+        if (const int error = write_all_error(to, std::string_view(buffer.data(), static_cast<std::size_t>(count))))
+            return error;
         at += count;
     }
 }
@@ -598,8 +596,7 @@ int cut(int fd) { return ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0 ? 
 
 int write_whole(int fd, std::string_view bytes) {
     if (const int error = cut(fd)) return error;
-    errno = 0;
-    if (write_all(fd, bytes) != bytes.size()) return errno != 0 ? errno : EIO;
+    if (const int error = write_all_error(fd, bytes)) return error;
     return fsync(fd) == 0 ? 0 : errno;
 }
 
@@ -764,9 +761,7 @@ int write_out(NewFile& file, std::string_view bytes) {
         file.held.append(bytes);
         return 0;
     }
-    errno = 0;
-    if (write_all(file.fd, bytes) == bytes.size()) return 0;
-    return errno != 0 ? errno : EIO;
+    return write_all_error(file.fd, bytes);
 }
 
 int finish(NewFile& file, const std::string& target) {
@@ -775,8 +770,7 @@ int finish(NewFile& file, const std::string& target) {
     // write: a kill before then leaves nothing half-written, and a claim
     // that a later run can take over.
     if (file.exclusive) {
-        errno = 0;
-        if (write_all(file.fd, file.held) != file.held.size()) return errno != 0 ? errno : EIO;
+        if (const int error = write_all_error(file.fd, file.held)) return error;
     }
     return fsync(file.fd) == 0 ? 0 : errno;
 }
