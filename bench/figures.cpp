@@ -6,9 +6,10 @@
 // to a pipe: appgen against the floor (the same input read, the same file
 // saved, the same output bytes in one write) and cat (the same output
 // bytes), in interleaved runs; their peak memory, their instructions
-// (callgrind, in a folder of their own) and their write calls (strace).  Then the example typed in a pseudo-terminal, one answer a
-// line: the writes and bytes that reach the terminal, and the wait that
-// tells a lone Escape from a key's sequence.  Nothing here passes or fails.
+// (callgrind, in a folder of their own) and their write calls (strace).
+// Then the example typed in a pseudo-terminal, one answer a line: the
+// writes and bytes that reach the terminal, and the wait that tells a lone
+// Escape from a key's sequence.  Nothing here passes or fails.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -42,13 +43,9 @@ using bench::Clock;
 using bench::Command;
 using bench::median;
 using bench::PseudoTerminal;
+using bench::read_file;
 
 constexpr int escape_runs = 12;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // strace, quiet, logging to a file, before the command it traces.
 Command traced(const fs::path& log, std::initializer_list<std::string> options, const Command& command) {
@@ -85,7 +82,6 @@ bool strace_works() { return std::system("strace -qq -o /dev/null true >/dev/nul
 bool callgrind_works() {
     return std::system("valgrind -q --tool=callgrind --callgrind-out-file=/dev/null true >/dev/null 2>&1") == 0;
 }
-
 
 // ---------------------------------------------------------------------------
 // Redirected runs

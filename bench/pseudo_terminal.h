@@ -4,7 +4,8 @@
 // ============================================================================
 // As someone at a terminal starts it: its own session, the terminal its
 // controlling one, TERM=xterm-256color in a UTF-8 locale.  What it writes is
-// read as it comes, or as slowly as a figure asks.
+// read as it comes, or as slowly as a figure asks.  Below it, what both
+// figures programs use besides: a median and a file's bytes.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -240,10 +242,9 @@ inline double median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-inline void row(std::initializer_list<std::string_view> cells) {
-    std::string line = "|";
-    for (std::string_view cell : cells) line.append(" ").append(cell).append(" |");
-    std::puts(line.c_str());
+inline std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace bench

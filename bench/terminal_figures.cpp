@@ -33,6 +33,7 @@ using bench::Clock;
 using bench::Command;
 using bench::median;
 using bench::PseudoTerminal;
+using bench::read_file;
 
 // A program that reads a line, and how it is brought to its line and out.
 struct Program {
@@ -82,11 +83,6 @@ bool type_keys(const Program& program, const Command& wrapper, std::size_t keys,
     }
     terminal->type(program.out);
     return terminal->wait_for_exit();
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // callgrind's count of the instructions the program ran.

@@ -30,9 +30,10 @@ let total = 0;
 let totalGzipped = 0;
 for (const file of loaded) {
   const plain = readFileSync(join(site, file)).length;
+  const compressed = gzipped(join(site, file));
   total += plain;
-  totalGzipped += gzipped(join(site, file));
-  rows.push([file, kb(plain), kb(gzipped(join(site, file))), file === 'appgen.wasm' ? 'at most 120 KB' : '']);
+  totalGzipped += compressed;
+  rows.push([file, kb(plain), kb(compressed), file === 'appgen.wasm' ? 'at most 120 KB' : '']);
 }
 rows.push(['what the page with appgen loads', kb(total), kb(totalGzipped), '']);
 for (const file of ['appgen-plain.js', 'appgen-plain.wasm', 'appgen.html', 'appgen-plain.html'])
@@ -105,10 +106,8 @@ async function timeToFirstScreen(url, drawn, link) {
 const median = (times) => [...times].sort((a, b) => a - b)[Math.floor(times.length / 2)];
 const range = (times) => `(${Math.min(...times).toFixed(0)} to ${Math.max(...times).toFixed(0)} ms)`;
 
-const referenceServer = await (async () => {
-  writeReferencePage(firstScreenBytes());
-  return serve(reference);
-})();
+writeReferencePage(firstScreenBytes());
+const referenceServer = await serve(reference);
 try {
   for (const [name, link] of [['on loopback', undefined], ['over 1.6 Mbit/s and 150 ms', SLOW_LINK]]) {
     const page = [];

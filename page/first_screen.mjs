@@ -15,8 +15,8 @@ const [site, source, output] = process.argv.slice(2);
 async function firstScreenOf(program) {
   // A data: URL is a module wherever the site is, whatever package.json
   // the folders above it have.
-  const source = readFileSync(join(site, `${program}.js`)).toString('base64');
-  const { default: createProgram } = await import(`data:text/javascript;base64,${source}`);
+  const script = readFileSync(join(site, `${program}.js`)).toString('base64');
+  const { default: createProgram } = await import(`data:text/javascript;base64,${script}`);
   const code = await WebAssembly.compile(readFileSync(join(site, `${program}.wasm`)));
   const written = [];
   return new Promise((resolve, reject) => {

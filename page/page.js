@@ -286,9 +286,9 @@ window.appgen = {
 // program says at a wait goes to the live region, a sentence a line.
 const PICTURE = /^[\s\u2580-\u259f]*$/u;
 
-function showRows(start, end) {
+function showRows() {
   const buffer = term.buffer.active;
-  for (let y = start; y <= end; ++y) {
+  for (let y = 0; y < term.rows; ++y) {
     const row = rowsElement.children[y];
     if (row === undefined) continue;
     const text = buffer.getLine(buffer.viewportY + y)?.translateToString(true) ?? '';
@@ -304,7 +304,7 @@ function layOutRows() {
   while (rowsElement.children.length > term.rows) rowsElement.lastChild.remove();
   rowsElement.style.fontSize = `${term.options.fontSize}px`;
   for (const row of rowsElement.children) row.style.height = `${cells.height / term.rows}px`;
-  showRows(0, term.rows - 1);
+  showRows();
 }
 
 function say(words) {
@@ -606,7 +606,7 @@ await document.fonts.load(`16px "PC VGA"`).catch(() => {});
 term.open(element);
 // The rows as soon as the terminal has taken the program's bytes, before it
 // draws them.
-term.onWriteParsed(() => showRows(0, term.rows - 1));
+term.onWriteParsed(showRows);
 // Phones: an Enter key that says so, and the keyboard's own help with
 // words (corrections, capitals) left out.
 term.textarea.setAttribute('enterkeyhint', 'enter');

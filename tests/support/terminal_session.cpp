@@ -320,6 +320,17 @@ bool waits_without_limit(const SystemCall& call) {
     return false;
 }
 
+// The kernel's count of the process's writes: its calls, or its bytes.
+long io_count(pid_t pid, std::string_view counted) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    for (std::string name; io >> name;) {
+        long value = 0;
+        io >> value;
+        if (name == counted) return value;
+    }
+    return -1;
+}
+
 }  // namespace
 
 char TerminalSession::process_state() const {
@@ -339,17 +350,6 @@ bool TerminalSession::waits_for_input() const {
     if (process_state() != 'S') return false;
     const std::optional<SystemCall> call = current_call(program_pid_);
     return call && waits_without_limit(*call);
-}
-
-// The kernel's count of the process's writes: its calls, or its bytes.
-long io_count(pid_t pid, std::string_view counted) {
-    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-    for (std::string name; io >> name;) {
-        long value = 0;
-        io >> value;
-        if (name == counted) return value;
-    }
-    return -1;
 }
 
 long TerminalSession::write_calls() const { return io_count(program_pid_, "syscw:"); }

@@ -39,7 +39,7 @@ export async function launch(browser = 'chromium') {
       browser: 'firefox',
       executablePath: pathOf('firefox'),
       headless: true,
-      // Quiet at its start, as Chromium is made above.
+      // Quiet at its start, as Chromium is made below.
       extraPrefsFirefox: { 'app.update.disabledForTesting': true, 'network.connectivity-service.enabled': false },
     });
     return { browser: firefox, name: browser, close: () => firefox.close() };

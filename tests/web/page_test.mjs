@@ -1,5 +1,5 @@
 // ============================================================================
-// The web page in headless Chromium, against the native program in a pty
+// The web page in Chromium and Firefox ESR, against the native program in a pty
 // ============================================================================
 //   node --test tests/web/page_test.mjs     (tests/run-web builds what it needs)
 // Each case types its keys into the page as real key events, one step at a
@@ -419,73 +419,73 @@ function firstPixel(png) {
 }
 
 inEachBrowser((browser, name) => {
-      test('the title screen shows in the VGA\'s colours and font', { timeout: 60_000 }, async () => {
-        const page = await browser.browser.newPage();
-        try {
-          await page.goto(server.url);
-          await page.waitForFunction(() => window.appgen !== undefined && window.term !== undefined);
-          await page.evaluate(() => window.appgen.settled());
-          assert.ok(await page.evaluate(() => [...document.fonts].some((face) =>
-            face.family.replaceAll('"', '') === 'PC VGA' && face.status === 'loaded')), 'the PC font is loaded');
-          const screen = await page.evaluate(screenOfPage);
-          const box = await page.evaluate(() => {
-            const { x, y, width, height } = document.querySelector('.xterm-screen').getBoundingClientRect();
-            return { x, y, width: width / window.term.cols, height: height / window.term.rows };
-          });
-          // A full block shows its foreground alone, a blank its background.
-          const samples = [
-            [(c) => c[0] === 0x2588 && c[1] === 9, '#ff5555'],  // bright red
-            [(c) => c[0] === 0x2588 && c[1] === 8, '#555555'],  // dark grey
-            [(c) => c[0] === 32 && c[2] === 1, '#aa0000'],      // red
-            [(c) => c[0] === 32 && c[2] === 0, '#000000'],      // black
-          ];
-          for (const [chosen, colour] of samples) {
-            const i = screen.cells.findIndex(chosen);
-            assert.ok(i >= 0);
-            const clip = {
-              x: Math.floor(box.x + ((i % screen.columns) + 0.5) * box.width),
-              y: Math.floor(box.y + (Math.floor(i / screen.columns) + 0.5) * box.height),
-              width: 1,
-              height: 1,
-            };
-            assert.equal(firstPixel(Buffer.from(await page.screenshot({ clip }))), colour, `cell ${JSON.stringify(screen.cells[i])}`);
-          }
-        } finally {
-          await page.close();
+  test('the title screen shows in the VGA\'s colours and font', { timeout: 60_000 }, async () => {
+    const page = await browser.browser.newPage();
+    try {
+      await page.goto(server.url);
+      await page.waitForFunction(() => window.appgen !== undefined && window.term !== undefined);
+      await page.evaluate(() => window.appgen.settled());
+      assert.ok(await page.evaluate(() => [...document.fonts].some((face) =>
+        face.family.replaceAll('"', '') === 'PC VGA' && face.status === 'loaded')), 'the PC font is loaded');
+      const screen = await page.evaluate(screenOfPage);
+      const box = await page.evaluate(() => {
+        const { x, y, width, height } = document.querySelector('.xterm-screen').getBoundingClientRect();
+        return { x, y, width: width / window.term.cols, height: height / window.term.rows };
+      });
+      // A full block shows its foreground alone, a blank its background.
+      const samples = [
+        [(c) => c[0] === 0x2588 && c[1] === 9, '#ff5555'],  // bright red
+        [(c) => c[0] === 0x2588 && c[1] === 8, '#555555'],  // dark grey
+        [(c) => c[0] === 32 && c[2] === 1, '#aa0000'],      // red
+        [(c) => c[0] === 32 && c[2] === 0, '#000000'],      // black
+      ];
+      for (const [chosen, colour] of samples) {
+        const i = screen.cells.findIndex(chosen);
+        assert.ok(i >= 0);
+        const clip = {
+          x: Math.floor(box.x + ((i % screen.columns) + 0.5) * box.width),
+          y: Math.floor(box.y + (Math.floor(i / screen.columns) + 0.5) * box.height),
+          width: 1,
+          height: 1,
+        };
+        assert.equal(firstPixel(Buffer.from(await page.screenshot({ clip }))), colour, `cell ${JSON.stringify(screen.cells[i])}`);
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
+  describe('the web page against the native program', { concurrency: 1 }, () => {
+    for (const testCase of CASES) {
+      const skip = !(testCase.browsers ?? BROWSERS).includes(name) && `no ${name} in this case`;
+      test(testCase.name, { timeout: 60_000, skip }, async () => {
+        const page = await runInPage(browser.browser, server.url, testCase);
+        const native = await runNatively(testCase.program, page.given);
+
+        assert.equal(page.screens.length, native.screens.length);
+        for (let i = 0; i < page.screens.length; ++i) {
+          const found = difference(page.screens[i], native.screens[i]);
+          assert.equal(found, null, `${describeStep(testCase.steps[i - 1])} (step ${i}): ${found}`);
+        }
+
+        for (const [step, row, text] of testCase.shows ?? [])
+          assert.ok(rowText(page.screens[step], row).startsWith(text), `step ${step}, row ${row}: ${rowText(page.screens[step], row)}`);
+        for (const [step, words] of testCase.hears ?? []) assert.equal(page.said[step], words, `heard at step ${step}`);
+        for (const [i, keys] of (testCase.gives ?? []).entries())
+          if (keys !== null) assert.equal(page.given[i].keys, keys, `what step ${i + 1} gave the program`);
+
+        assert.equal(page.end.status, native.status, 'the exit status');
+        assert.equal(page.end.filesLeft, native.files.length, 'the files left');
+        assert.ok(native.files.length <= 1, 'the native run left one file at most');
+        if (native.files.length === 1) {
+          const savedAs = testCase.savedAs ?? native.files[0].name;
+          assert.deepEqual(page.end.file, { ...native.files[0], name: savedAs }, 'the download is the native record');
+          assert.match(page.end.linkText, new RegExp(`^Download ${savedAs.replace(/\./g, '\\.')} \\(`), 'the link says the name');
+        } else {
+          assert.equal(page.end.file, null, 'a run that saved nothing offers no file');
+          assert.match(page.end.said, testCase.said ?? /^Nothing was saved: /);
         }
       });
-
-      describe('the web page against the native program', { concurrency: 1 }, () => {
-        for (const testCase of CASES) {
-          const skip = !(testCase.browsers ?? BROWSERS).includes(name) && `no ${name} in this case`;
-          test(testCase.name, { timeout: 60_000, skip }, async () => {
-            const page = await runInPage(browser.browser, server.url, testCase);
-            const native = await runNatively(testCase.program, page.given);
-
-            assert.equal(page.screens.length, native.screens.length);
-            for (let i = 0; i < page.screens.length; ++i) {
-              const found = difference(page.screens[i], native.screens[i]);
-              assert.equal(found, null, `${describeStep(testCase.steps[i - 1])} (step ${i}): ${found}`);
-            }
-
-            for (const [step, row, text] of testCase.shows ?? [])
-              assert.ok(rowText(page.screens[step], row).startsWith(text), `step ${step}, row ${row}: ${rowText(page.screens[step], row)}`);
-            for (const [step, words] of testCase.hears ?? []) assert.equal(page.said[step], words, `heard at step ${step}`);
-            for (const [i, keys] of (testCase.gives ?? []).entries())
-              if (keys !== null) assert.equal(page.given[i].keys, keys, `what step ${i + 1} gave the program`);
-
-            assert.equal(page.end.status, native.status, 'the exit status');
-            assert.equal(page.end.filesLeft, native.files.length, 'the files left');
-            assert.ok(native.files.length <= 1, 'the native run left one file at most');
-            if (native.files.length === 1) {
-              const savedAs = testCase.savedAs ?? native.files[0].name;
-              assert.deepEqual(page.end.file, { ...native.files[0], name: savedAs }, 'the download is the native record');
-              assert.match(page.end.linkText, new RegExp(`^Download ${savedAs.replace(/\./g, '\\.')} \\(`), 'the link says the name');
-            } else {
-              assert.equal(page.end.file, null, 'a run that saved nothing offers no file');
-              assert.match(page.end.said, testCase.said ?? /^Nothing was saved: /);
-            }
-          });
-        }
-      });
+    }
+  });
 });
