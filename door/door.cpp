@@ -108,7 +108,7 @@ std::variant<ConsoleOpener, int> open_door(std::string_view program, const DoorC
     }
 
     // A local log-on: the board's own console, as any run has it.
-    if (caller_file.line == DropFile::Line::local_console) {
+    if (!caller_file.line) {
         if (!caller_file.ansi) {
             write_all(1, std::string(needs_ansi) + "\r\n");
             return cannot_run;
@@ -116,9 +116,7 @@ std::variant<ConsoleOpener, int> open_door(std::string_view program, const DoorC
         return ConsoleOpener(open_standard_console);
     }
 
-    DoorLine line{.kind = DoorLine::Kind::standard, .handle = caller_file.handle};
-    if (caller_file.line == DropFile::Line::serial) line.kind = DoorLine::Kind::serial;
-    if (caller_file.line == DropFile::Line::telnet_socket) line.kind = DoorLine::Kind::telnet_socket;
+    const DoorLine line = *caller_file.line;
     auto connection = open_door_connection(line);
     if (const auto* wrong = std::get_if<std::string>(&connection))
         return say(program, line.kind == DoorLine::Kind::standard ? *wrong : *command.drop_file + ": line 2: " + *wrong);

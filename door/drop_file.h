@@ -27,19 +27,15 @@
 #include <string_view>
 #include <variant>
 
+#include "door/connection.h"
+
 enum class DropFileFormat : std::uint8_t { door32_sys, door_sys, dorinfo_def, chain_txt };
 inline constexpr std::size_t drop_file_format_count = 4;
 
 struct DropFile {
-    enum class Line : std::uint8_t {
-        local_console,  // a log-on at the board's own console: the console as in any run
-        standard,       // the standard input and output
-        serial,         // the serial line of `handle`
-        telnet_socket,  // the telnet socket of `handle`
-    };
-
-    Line line = Line::standard;
-    std::uint64_t handle = 0;  // a descriptor, or on Windows a SOCKET or a HANDLE
+    // The caller's line; none for a log-on at the board's own console, which
+    // is the console as in any run.
+    std::optional<DoorLine> line = DoorLine{.kind = DoorLine::Kind::standard};
     // A fraction of a minute or second allowed (boards write whole ones).
     std::chrono::milliseconds time_left{};
     // Whether the caller's terminal shows ANSI: ASCII alone cannot show the

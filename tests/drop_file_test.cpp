@@ -14,12 +14,15 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::minutes;
 using std::chrono::seconds;
-using Line = DropFile::Line;
+using Line = DoorLine::Kind;
+// What a board's file says of the caller's line: a log-on at the board's
+// own console names none.
+constexpr std::optional<Line> local_console;
 
 struct BoardsFile {
     std::string_view path;
     DropFileFormat format;
-    Line line;
+    std::optional<Line> line;
     std::uint64_t handle;
     milliseconds time_left;
 };
@@ -30,7 +33,7 @@ constexpr auto boards_files = std::to_array<BoardsFile>({
     {"enigma/DOOR.SYS", DropFileFormat::door_sys, Line::standard, 0, seconds(15360)},
     {"enigma/DORINFO1.DEF", DropFileFormat::dorinfo_def, Line::standard, 0, minutes(546)},
     {"synchronet/socket/DOOR32.SYS", DropFileFormat::door32_sys, Line::telnet_socket, 5, minutes(30)},
-    {"synchronet/stdio/DOOR32.SYS", DropFileFormat::door32_sys, Line::local_console, 0, minutes(30)},
+    {"synchronet/stdio/DOOR32.SYS", DropFileFormat::door32_sys, local_console, 0, minutes(30)},
     {"synchronet/DOOR.SYS", DropFileFormat::door_sys, Line::standard, 0, seconds(1800)},
     {"synchronet/DORINFO1.DEF", DropFileFormat::dorinfo_def, Line::standard, 0, minutes(30)},
     {"synchronet/CHAIN.TXT", DropFileFormat::chain_txt, Line::standard, 0, seconds(1800)},
@@ -42,6 +45,11 @@ constexpr auto boards_files = std::to_array<BoardsFile>({
     {"mystic/DORINFO1.DEF", DropFileFormat::dorinfo_def, Line::standard, 0, minutes(30)},
     {"mystic/CHAIN.TXT", DropFileFormat::chain_txt, Line::standard, 0, seconds(1800)},
 });
+
+std::optional<Line> kind_of(const DropFile& file) {
+    if (!file.line) return std::nullopt;
+    return file.line->kind;
+}
 
 // A file of these lines, LF after each.
 std::string lines_of(std::initializer_list<std::string_view> lines) {
@@ -102,8 +110,8 @@ TEST(DropFile, TheBoardsFilesGiveTheLineTheTimeAndAnsi) {
         ASSERT_TRUE(std::holds_alternative<DropFile>(parsed)) << std::get<DropFileError>(parsed).line << ": "
                                                               << std::get<DropFileError>(parsed).reason;
         const DropFile& file = std::get<DropFile>(parsed);
-        EXPECT_EQ(file.line, board.line);
-        EXPECT_EQ(file.handle, board.handle);
+        EXPECT_EQ(kind_of(file), board.line);
+        EXPECT_EQ(file.line ? file.line->handle : 0, board.handle);
         EXPECT_EQ(file.time_left, board.time_left);
         EXPECT_TRUE(file.ansi);
     }
@@ -144,13 +152,13 @@ TEST(DropFile, Door32sLineIsStandardForAHandleOfNoneAndNotReadWhereTheLineIsKnow
         return parse_drop_file(DropFileFormat::door32_sys,
                                replaced(with_line("synchronet/socket/DOOR32.SYS", 1, comm_type), 2, handle), from);
     };
-    EXPECT_EQ(std::get<DropFile>(read("1", "7")).line, Line::serial);
-    EXPECT_EQ(std::get<DropFile>(read("1", "-1")).line, Line::standard);
-    EXPECT_EQ(std::get<DropFile>(read("2", "0")).line, Line::standard);
-    EXPECT_EQ(std::get<DropFile>(read("0", "-1")).line, Line::local_console);
+    EXPECT_EQ(kind_of(std::get<DropFile>(read("1", "7"))), Line::serial);
+    EXPECT_EQ(kind_of(std::get<DropFile>(read("1", "-1"))), Line::standard);
+    EXPECT_EQ(kind_of(std::get<DropFile>(read("2", "0"))), Line::standard);
+    EXPECT_EQ(kind_of(std::get<DropFile>(read("0", "-1"))), local_console);
     const auto unread = read("COM1:", "x", LineFrom::standard);
     ASSERT_TRUE(std::holds_alternative<DropFile>(unread));
-    EXPECT_EQ(std::get<DropFile>(unread).line, Line::standard);
+    EXPECT_EQ(kind_of(std::get<DropFile>(unread)), Line::standard);
     EXPECT_EQ(std::get<DropFile>(unread).time_left, minutes(30));
 }
 
@@ -196,5 +204,5 @@ TEST(DropFile, AWrongFileNamesTheLineThatIsWrong) {
                                                     "0.05", "1\t"}) + "1");
     ASSERT_TRUE(std::holds_alternative<DropFile>(fraction));
     EXPECT_EQ(std::get<DropFile>(fraction).time_left, milliseconds(3000));
-    EXPECT_EQ(std::get<DropFile>(fraction).handle, 1402u);
+    EXPECT_EQ(std::get<DropFile>(fraction).line->handle, 1402u);
 }

@@ -23,17 +23,17 @@ Parsed read_door32_sys(const Lines& file, LineFrom line_from) {
     if (const auto missing = missing_line(file, node)) return *missing;
     DropFile door{};
     if (line_from == LineFrom::standard) {
-        door.line = DropFile::Line::standard;
+        door.line = DoorLine{.kind = DoorLine::Kind::standard};
     } else {
         const auto type = whole_number(file[comm_type]);
         if (!type || *type > 2) return DropFileError{comm_type, "the comm type is not 0, 1 or 2"};
         const std::string_view handle_line = file[handle];
         const auto number = handle_line == "-1" ? std::optional<std::uint64_t>(0) : whole_number(handle_line);
         if (!number) return DropFileError{handle, "the handle is not a number"};
-        door.handle = *number;
-        if (*type == 0) door.line = DropFile::Line::local_console;
-        else if (*number == 0) door.line = DropFile::Line::standard;
-        else door.line = *type == 1 ? DropFile::Line::serial : DropFile::Line::telnet_socket;
+        if (*type == 0) door.line = std::nullopt;
+        else if (*number == 0) door.line = DoorLine{.kind = DoorLine::Kind::standard};
+        else door.line = DoorLine{.kind = *type == 1 ? DoorLine::Kind::serial : DoorLine::Kind::telnet_socket,
+                                  .handle = *number};
     }
 
     const auto time_left = time_in(file[minutes_left], std::chrono::minutes(1));
